@@ -1,0 +1,97 @@
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+QTemporaryDir* tempHome = nullptr;
+QMutex logMutex;
+QStringList log;
+QStringList errors;
+bool expecting = false;
+QtMessageHandler previous = nullptr;
+
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    {
+        QMutexLocker lock(&logMutex);
+        log << msg;
+        if (type >= QtCriticalMsg && context.category && QByteArray(context.category) == "torvask.platform" &&
+            !expecting)
+            errors << msg;
+    }
+    if (qEnvironmentVariableIsSet("TORVASK_TEST_VERBOSE") && previous) previous(type, context, msg);
+}
+
+class PlatformErrorListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        QMutexLocker lock(&logMutex);
+        errors.clear();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QStringList seen;
+        {
+            QMutexLocker lock(&logMutex);
+            seen = errors;
+            errors.clear();
+        }
+        for (const QString& e : seen) ADD_FAILURE() << "platform error: " << e.toStdString();
+    }
+};
+} // namespace
+
+namespace TestEnv {
+void prepareProcess() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Asia/Shanghai");
+    qputenv("LC_ALL", "C.UTF-8");
+    tempHome = new QTemporaryDir(QDir::tempPath() + "/torvask-test-XXXXXX");
+    qputenv("TORVASK_HOME", tempHome->path().toUtf8());
+    qputenv("QT_LOGGING_RULES", "torvask.info=true");
+    previous = qInstallMessageHandler(handler);
+}
+
+void installListeners() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PlatformErrorListener);
+}
+
+QString homeDirectory() { return tempHome ? tempHome->path() : QString(); }
+
+QString loopbackAddress() {
+    const unsigned pid = unsigned(getpid());
+    const unsigned a = 1 + (pid >> 16) % 250, b = 1 + (pid >> 8) % 250, c = 1 + pid % 250;
+    return QStringLiteral("127.%1.%2.%3").arg(a).arg(b).arg(c);
+}
+
+QStringList platformErrors() {
+    QMutexLocker lock(&logMutex);
+    return errors;
+}
+
+void expectPlatformErrors(bool expected) { expecting = expected; }
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+QStringList logLines() {
+    QMutexLocker lock(&logMutex);
+    return log;
+}
+
+void clearLog() {
+    QMutexLocker lock(&logMutex);
+    log.clear();
+}
+} // namespace TestEnv

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The hermetic environment of one test process: a temporary home folder, a fixed time
+// zone and locale, the offscreen platform, and a loopback address of its own.
+namespace TestEnv {
+void prepareProcess();  // before QApplication exists
+void installListeners(); // after InitGoogleTest
+QString homeDirectory();
+// A 127.x.y.z address for this process, so fixed ports (the tracking service's 7989)
+// never clash between test processes running side by side.
+QString loopbackAddress();
+// Platform errors written during the current test; the test fails on any it did not expect.
+QStringList platformErrors();
+void expectPlatformErrors(bool expected);
+// Pumps the event loop until `done` holds or `timeoutMs` of real time pass; true when done.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Every console log line of the process so far (application and platform).
+QStringList logLines();
+void clearLog();
+} // namespace TestEnv
+
+// While alive, platform errors are expected and do not fail the test.
+struct ExpectPlatformError {
+    ExpectPlatformError() { TestEnv::expectPlatformErrors(true); }
+    ~ExpectPlatformError() { TestEnv::expectPlatformErrors(false); }
+};

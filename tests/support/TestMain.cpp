@@ -1,0 +1,12 @@
+#include "TestEnv.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    TestEnv::prepareProcess();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    TestEnv::installListeners();
+    return RUN_ALL_TESTS();
+}
