@@ -1,0 +1,32 @@
+#include "ImageView.h"
+
+#include "Image.h"
+
+#include <QPainter>
+
+ImageView::ImageView(QWidget* parent) : View(parent) { setUserInteractionEnabled(false); }
+
+ImageView::ImageView(const Rect& frame, const QString& imageName, QWidget* parent) : ImageView(parent) {
+    setFrame(frame);
+    setImage(imageName);
+}
+
+void ImageView::setImage(const QString& imageName) {
+    name_ = imageName;
+    pixmap_ = Image::named(imageName);
+    update();
+}
+
+void ImageView::setPixmap(const QPixmap& pixmap) {
+    name_.clear();
+    pixmap_ = pixmap;
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent* event) {
+    View::paintEvent(event);
+    if (pixmap_.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), pixmap_);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "View.h"
+
+#include <QFont>
+
+// A text in a frame: font, colour, alignment and a line count (0 = as many lines as fit,
+// wrapping at word or character boundaries as Chinese text needs).
+class Label : public View {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const Rect& frame, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    QColor textColor() const { return color_; }
+    void setTextColor(const QColor& color);
+    QFont font() const { return font_; }
+    void setFont(const QFont& font);
+    Qt::Alignment textAlignment() const { return alignment_; }
+    void setTextAlignment(Qt::Alignment alignment);
+    int numberOfLines() const { return lines_; }
+    void setNumberOfLines(int lines);
+
+    // The height that `text` needs in `font` within `width` points, wrapping as a label does.
+    static double heightForText(const QString& text, const QFont& font, double width);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor color_ = Qt::black;
+    QFont font_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    int lines_ = 1;
+};
