@@ -1,0 +1,170 @@
+#include "Application.h"
+
+#include "Clock.h"
+#include "Dispatch.h"
+#include "Image.h"
+#include "Log.h"
+#include "Settings.h"
+#include "Storyboard.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTimer>
+
+namespace {
+Application*& slot() {
+    static Application* app = nullptr;
+    return app;
+}
+
+// Quits once the window has really been painted, for the smoke test.
+class FirstFrameWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == Window::shared()) {
+            Log::info(QStringLiteral("self-test: first frame drawn"));
+            QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+} // namespace
+
+Application* Application::shared() {
+    if (!slot()) slot() = new Application();
+    return slot();
+}
+
+void Application::reset() {
+    Window::reset();
+    Application* app = slot();
+    slot() = nullptr;
+    if (app) app->deleteLater();
+}
+
+Window* Application::window() const { return Window::shared(); }
+
+int Application::main(int argc, char** argv, const DelegateFactory& factory) {
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("torvask"));
+    QApplication::setFont(Font::systemFontOfSize(15));
+    const bool selfTest = QCoreApplication::arguments().contains(QStringLiteral("--self-test"));
+    Application* app = shared();
+    if (selfTest) {
+        Window::shared()->installEventFilter(new FirstFrameWatcher(qApp));
+        // A self-test that never draws must still end, with a failure.
+        QTimer::singleShot(30000, qApp, [] {
+            Log::info(QStringLiteral("self-test: no frame within 30 s"));
+            qApp->exit(1);
+        });
+    }
+    app->launch(factory());
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, app, [app](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            if (app->background_) app->enterForeground();
+            app->becomeActive();
+        } else if (state == Qt::ApplicationInactive) {
+            app->resignActive();
+        } else {
+            app->resignActive();
+            app->enterBackground();
+        }
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, app, [app] {
+        if (app->delegate_) app->delegate_->applicationWillTerminate(app);
+    });
+    return qt.exec();
+}
+
+void Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const QVariantMap& options,
+                         const QString& mainStoryboard) {
+    delegate_ = std::move(delegate);
+    std::shared_ptr<ViewController> root;
+    if (auto sb = Storyboard::storyboardWithName(mainStoryboard)) root = sb->instantiateInitialViewController();
+    if (delegate_) delegate_->didFinishLaunchingWithOptions(this, options);
+    Window* window = Window::shared();
+    window->setRootViewController(root);
+    window->show();
+    becomeActive();
+}
+
+void Application::registerUserNotificationSettings(int types) {
+    registeredTypes_ = types;
+    registrationLog_ << QStringLiteral("settings:%1").arg(types);
+    Dispatch::mainAsync([this, types] {
+        if (delegate_) delegate_->didRegisterUserNotificationSettings(this, types);
+    });
+}
+
+QByteArray Application::deviceToken() const {
+    // One token per installation, kept in the home folder like the phone keeps it per app.
+    const QString path = Settings::homeDirectory() + "/Library/device-token";
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray token = QByteArray::fromHex(f.readAll().trimmed());
+        if (token.size() == 32) return token;
+    }
+    QByteArray token(32, '\0');
+    for (char& c : token) c = char(QRandomGenerator::system()->bounded(256));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(token.toHex());
+    return token;
+}
+
+void Application::registerForRemoteNotifications() {
+    registrationLog_ << QStringLiteral("remote");
+    Dispatch::mainAsync([this] {
+        if (delegate_) delegate_->didRegisterForRemoteNotificationsWithDeviceToken(this, deviceToken());
+    });
+}
+
+void Application::registerForRemoteNotificationTypes(int types) {
+    registeredTypes_ = types;
+    registrationLog_ << QStringLiteral("types:%1").arg(types);
+    Dispatch::mainAsync([this] {
+        if (delegate_) delegate_->didRegisterForRemoteNotificationsWithDeviceToken(this, deviceToken());
+    });
+}
+
+bool Application::openURL(const QUrl& url) {
+    opened_ << url;
+    Log::info(QStringLiteral("open URL %1").arg(url.toString()));
+    if (url.scheme() == "http" || url.scheme() == "https") {
+        if (QGuiApplication::platformName() != "offscreen") return QDesktopServices::openUrl(url);
+    }
+    return true;
+}
+
+void Application::becomeActive() {
+    if (active_) return;
+    active_ = true;
+    if (delegate_) delegate_->applicationDidBecomeActive(this);
+}
+
+void Application::resignActive() {
+    if (!active_) return;
+    active_ = false;
+    if (delegate_) delegate_->applicationWillResignActive(this);
+}
+
+void Application::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (delegate_) delegate_->applicationDidEnterBackground(this);
+}
+
+void Application::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (delegate_) delegate_->applicationWillEnterForeground(this);
+}
+
+void Application::receiveRemoteNotification(const QVariantMap& payload) {
+    if (delegate_) delegate_->didReceiveRemoteNotification(this, payload);
+}

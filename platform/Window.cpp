@@ -1,0 +1,115 @@
+#include "Window.h"
+
+#include "Settings.h"
+
+namespace {
+Window*& slot() {
+    static Window* window = nullptr;
+    return window;
+}
+} // namespace
+
+Window* Window::shared() {
+    if (!slot()) slot() = new Window();
+    return slot();
+}
+
+void Window::reset() {
+    Window* w = slot();
+    slot() = nullptr;
+    if (!w) return;
+    w->layers_.clear();
+    w->root_.reset();
+    w->deleteLater();
+}
+
+Window::Window() {
+    setWindowTitle(QStringLiteral("汐垣"));
+    setFixedSize(int(Device::screenWidth()), int(Device::screenHeight()));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName("overlayLayer");
+    overlay_->setGeometry(rect());
+    overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay_->show();
+}
+
+void Window::resizeEvent(QResizeEvent*) {
+    overlay_->setGeometry(rect());
+    if (root_ && root_->isViewLoaded()) root_->view()->setGeometry(rect());
+}
+
+void Window::raiseOverlays() {
+    overlay_->raise();
+    // Alerts and the HUD put their own full-window widgets on the window; keep them on top.
+    for (QObject* child : children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && w->property("overlay").toBool()) w->raise();
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> root) {
+    if (root_ && root_->isViewLoaded()) {
+        root_->beginDisappearance(false);
+        root_->view()->hide();
+        root_->view()->setParent(nullptr);
+        root_->endDisappearance(false);
+    }
+    root_ = std::move(root);
+    if (!root_) return;
+    root_->beginAppearance(false);
+    View* v = root_->view();
+    v->setParent(this);
+    v->setGeometry(rect());
+    v->show();
+    v->lower();
+    raiseOverlays();
+    root_->endAppearance(false);
+}
+
+ViewController* Window::topLayer() const { return layers_.empty() ? root_.get() : layers_.back().get(); }
+
+ViewController* Window::visibleViewController() const {
+    ViewController* c = topLayer();
+    while (c && c->visibleChild()) c = c->visibleChild();
+    return c;
+}
+
+void Window::present(ViewController* presenter, std::shared_ptr<ViewController> controller, bool animated) {
+    ViewController* covered = topLayer();
+    presenter->presented_ = controller;
+    controller->presenting_ = presenter;
+    layers_.push_back(controller);
+    if (covered) covered->beginDisappearance(animated);
+    controller->beginAppearance(animated);
+    View* v = controller->view();
+    v->setParent(this);
+    v->setGeometry(rect());
+    v->show();
+    v->raise();
+    raiseOverlays();
+    if (covered) covered->endDisappearance(animated);
+    controller->endAppearance(animated);
+}
+
+void Window::dismiss(ViewController* presenter, bool animated) {
+    auto presented = presenter->presented_;
+    if (!presented) return;
+    // Dismissing a presentation also dismisses every presentation above it.
+    auto it = std::find(layers_.begin(), layers_.end(), presented);
+    if (it == layers_.end()) return;
+    std::vector<std::shared_ptr<ViewController>> leaving(it, layers_.end());
+    layers_.erase(it, layers_.end());
+    ViewController* uncovered = topLayer();
+    ViewController* top = leaving.back().get();
+    top->beginDisappearance(animated);
+    if (uncovered) uncovered->beginAppearance(animated);
+    for (auto& c : leaving) {
+        if (c->isViewLoaded()) {
+            c->view()->hide();
+            c->view()->setParent(nullptr);
+        }
+        if (c->presenting_) c->presenting_->presented_.reset();
+        c->presenting_ = nullptr;
+    }
+    top->endDisappearance(animated);
+    if (uncovered) uncovered->endAppearance(animated);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "ViewController.h"
+
+#include <QWidget>
+#include <vector>
+
+// The one application window, 320 points wide and as high as the screen. It shows the root
+// screen, modal presentations above it and, above everything, the overlay layer (HUD, alerts).
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    static Window* shared();
+    // Tests: throw the window and everything on it away.
+    static void reset();
+
+    void setRootViewController(std::shared_ptr<ViewController> root);
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    // The screen the user sees: the top of the topmost presentation, down to the leaf.
+    ViewController* visibleViewController() const;
+    // The topmost full-screen controller (the root or the last presentation).
+    ViewController* topLayer() const;
+    QWidget* overlayLayer() const { return overlay_; }
+    void raiseOverlays();
+
+    void present(ViewController* presenter, std::shared_ptr<ViewController> controller, bool animated);
+    void dismiss(ViewController* presenter, bool animated);
+    int presentationCount() const { return int(layers_.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Window();
+    std::shared_ptr<ViewController> root_;
+    std::vector<std::shared_ptr<ViewController>> layers_;
+    QWidget* overlay_ = nullptr;
+};
