@@ -19,6 +19,9 @@ void NavigationController::loadView() {
     bar_ = new View(Rect{0, 0, v->bounds().width, 64}, v);
     bar_->setBackgroundColor(QColor(247, 247, 247));
     bar_->setObjectName("systemNavigationBar");
+}
+
+void NavigationController::containerDidLoad() {
     if (ViewController* top = topViewController()) layoutChild(top);
     updateBar();
 }

@@ -27,6 +27,7 @@ public:
     View* navigationBar() const { return bar_; }
 
     void loadView() override;
+    void containerDidLoad() override;
     ViewController* visibleChild() const override { return topViewController(); }
     // Whether the tab bar should hide for the current stack.
     bool hidesBottomBar() const;

@@ -12,7 +12,6 @@ void TabBarController::loadView() {
     bar_ = new View(Rect{0, v->bounds().height - kTabBarHeight, v->bounds().width, kTabBarHeight}, v);
     bar_->setBackgroundColor(QColor(248, 248, 248));
     bar_->setObjectName("tabBar");
-    showSelected();
 }
 
 View* TabBarController::tabBar() {

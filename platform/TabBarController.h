@@ -19,6 +19,7 @@ public:
     void updateTabBarVisibility();
 
     void loadView() override;
+    void containerDidLoad() override { showSelected(); }
     ViewController* visibleChild() const override { return selectedViewController(); }
 
     static constexpr double kTabBarHeight = 49;

@@ -22,6 +22,7 @@ View* ViewController::view() {
         loadView();
         if (!view_) setView(new View(Rect{0, 0, Device::screenWidth(), Device::screenHeight()}));
         viewDidLoad();
+        containerDidLoad();
         loading_ = false;
     }
     return view_.data();

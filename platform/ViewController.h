@@ -78,6 +78,10 @@ public:
     // The screen shown to the user inside this one (a stack's top, a tab's selection).
     virtual ViewController* visibleChild() const { return nullptr; }
 
+protected:
+    // Containers show their children here, after their own viewDidLoad, as the phone does.
+    virtual void containerDidLoad() {}
+
 private:
     QPointer<View> view_;
     bool loading_ = false;

@@ -1,0 +1,92 @@
+#include "AppHarness.h"
+
+#include "AlertView.h"
+#include "Application.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestEnv.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace {
+int harnessCount = 0;
+}
+
+AppHarness::AppHarness() : AppHarness(Options{}) {}
+
+AppHarness::AppHarness(const Options& options) : options_(options) {
+    // A fresh home for every harness: defaults, history and device token start empty.
+    const QString home = TestEnv::homeDirectory() + QStringLiteral("/app-%1").arg(++harnessCount);
+    QDir().mkpath(home);
+    Settings::set("home", home);
+    Settings::set("screen_height", QString::number(options.screenHeight));
+    Settings::set("system_version", options.systemVersion);
+    UserDefaults::reload();
+    Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(9, 30), QTimeZone("Asia/Shanghai")));
+    ProgressHUD::reset();
+    if (options.launch) launch(options.launchOptions);
+}
+
+AppHarness::~AppHarness() {
+    AlertView::dismissAll();
+    ProgressHUD::reset();
+    Application::reset();
+    delegate_.reset();
+    settle();
+}
+
+void AppHarness::launch(const QVariantMap& launchOptions) {
+    delegate_ = std::make_shared<AppDelegate>();
+    Application::shared()->launch(delegate_, launchOptions);
+    settle();
+}
+
+RootTabBarViewController* AppHarness::tabs() const { return delegate_ ? delegate_->tabBarVC.get() : nullptr; }
+
+ViewController* AppHarness::visibleScreen() const { return Window::shared()->visibleViewController(); }
+
+void AppHarness::tapAt(const QPointF& windowPoint) {
+    Window* w = Window::shared();
+    const QPoint p = windowPoint.toPoint();
+    QWidget* target = w->childAt(p);
+    if (!target) target = w;
+    const QPoint local = target->mapFrom(w, p);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, local);
+    settle();
+}
+
+void AppHarness::tap(QWidget* widget) {
+    if (!widget) return;
+    const QPoint centre = widget->mapTo(Window::shared(), widget->rect().center());
+    tapAt(centre);
+}
+
+bool AppHarness::reachable(QWidget* widget) const {
+    if (!widget || !widget->isVisible()) return false;
+    Window* w = Window::shared();
+    QWidget* hit = w->childAt(widget->mapTo(w, widget->rect().center()));
+    return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
+void AppHarness::settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+bool AppHarness::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    const bool ok = TestEnv::waitUntil(done, timeoutMs);
+    settle();
+    return ok;
+}
+
+void AppHarness::advance(double seconds) {
+    Clock::advanceSeconds(seconds);
+    settle();
+}
+
+bool AppHarness::screenshot(const QString& path) { return Window::shared()->grab().save(path); }
