@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <gtest/gtest.h>
+#include <QTimeZone>
 
 namespace {
 int harnessCount = 0;
@@ -31,6 +33,14 @@ AppHarness::AppHarness(const Options& options) : options_(options) {
 }
 
 AppHarness::~AppHarness() {
+    // TORVASK_SCREENSHOT_DIR=/some/folder keeps what each test left on screen, for a look.
+    const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && delegate_) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString name = info ? QString("%1.%2").arg(info->test_suite_name(), info->name()) : "harness";
+        QDir().mkpath(shots);
+        screenshot(QStringLiteral("%1/%2-%3.png").arg(shots, name).arg(harnessCount));
+    }
     AlertView::dismissAll();
     ProgressHUD::reset();
     Application::reset();

@@ -12,7 +12,7 @@
 namespace {
 QTemporaryDir* tempHome = nullptr;
 QMutex logMutex;
-QStringList log;
+QStringList logLinesSeen;
 QStringList errors;
 bool expecting = false;
 QtMessageHandler previous = nullptr;
@@ -20,7 +20,7 @@ QtMessageHandler previous = nullptr;
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
     {
         QMutexLocker lock(&logMutex);
-        log << msg;
+        logLinesSeen << msg;
         if (type >= QtCriticalMsg && context.category && QByteArray(context.category) == "torvask.platform" &&
             !expecting)
             errors << msg;
@@ -87,11 +87,11 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 QStringList logLines() {
     QMutexLocker lock(&logMutex);
-    return log;
+    return logLinesSeen;
 }
 
 void clearLog() {
     QMutexLocker lock(&logMutex);
-    log.clear();
+    logLinesSeen.clear();
 }
 } // namespace TestEnv

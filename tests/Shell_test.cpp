@@ -1,0 +1,129 @@
+#include "AppHarness.h"
+#include "BaseNavBarViewController.h"
+#include "SignInRecord.h"
+#include "Storyboard.h"
+#include "TestEnv.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+Button* tabButton(AppHarness& h, int i) { return h.tabs()->buttons().at(i); }
+
+void signIn() {
+    SignInRecord::save({{"Id", "42"}, {"Mobile", "13912345678"}, {"NickName", ""}});
+}
+} // namespace
+
+TEST(TabShell, StartsOnHomeWithHomeButtonSelected) {
+    AppHarness h;
+    ASSERT_NE(h.tabs(), nullptr);
+    EXPECT_EQ(h.tabs()->selectedIndex(), 0);
+    EXPECT_EQ(tabButton(h, 0)->currentBackgroundImageName(), "tabBarItem01.png");
+    EXPECT_EQ(tabButton(h, 1)->currentBackgroundImageName(), "tabBarItem10.png");
+    EXPECT_EQ(ViewGeometry::frame(tabButton(h, 1)), (Rect{160, 0, 160, 49}));
+    EXPECT_EQ(h.app()->navOne.get(), h.tabs()->viewControllers().at(0).get());
+    EXPECT_EQ(h.app()->navTwo, nullptr) << "the member's stack loads only when first shown";
+}
+
+TEST(TabShell, SignedOutMemberTapPresentsLoginAndKeepsHome) {
+    AppHarness h;
+    h.tap(tabButton(h, 1));
+    EXPECT_EQ(h.app()->selectedTabIndex, 1);
+    EXPECT_EQ(h.tabs()->selectedIndex(), 0);
+    EXPECT_EQ(h.tabs()->presentedViewController(), h.app()->loginNv);
+    EXPECT_EQ(tabButton(h, 0)->currentBackgroundImageName(), "tabBarItem01.png");
+    EXPECT_EQ(tabButton(h, 1)->currentBackgroundImageName(), "tabBarItem10.png");
+}
+
+TEST(TabShell, SignedInMemberTapSwitchesAndSecondTapDoesNothing) {
+    AppHarness h;
+    signIn();
+    h.tap(tabButton(h, 1));
+    EXPECT_EQ(h.tabs()->selectedIndex(), 1);
+    EXPECT_EQ(h.tabs()->presentedViewController(), nullptr);
+    EXPECT_EQ(tabButton(h, 0)->currentBackgroundImageName(), "tabBarItem00.png");
+    EXPECT_EQ(tabButton(h, 1)->currentBackgroundImageName(), "tabBarItem11.png");
+    EXPECT_NE(h.app()->navTwo, nullptr);
+    h.tap(tabButton(h, 1));
+    EXPECT_EQ(h.tabs()->selectedIndex(), 1);
+    EXPECT_EQ(tabButton(h, 1)->currentBackgroundImageName(), "tabBarItem11.png");
+    // Home never needs a sign-in.
+    SignInRecord::remove();
+    h.tap(tabButton(h, 0));
+    EXPECT_EQ(h.tabs()->selectedIndex(), 0);
+    EXPECT_EQ(tabButton(h, 0)->currentBackgroundImageName(), "tabBarItem01.png");
+}
+
+TEST(TabShell, SetSelectedTabarItemSwapsOnlyForAnotherTab) {
+    AppHarness h;
+    h.tabs()->setSelectedTabarItem(0);
+    EXPECT_EQ(tabButton(h, 0)->currentBackgroundImageName(), "tabBarItem01.png");
+    EXPECT_EQ(h.tabs()->selectedIndex(), 0);
+    h.tabs()->setSelectedTabarItem(1);
+    EXPECT_EQ(h.tabs()->selectedIndex(), 1);
+    EXPECT_EQ(tabButton(h, 0)->currentBackgroundImageName(), "tabBarItem00.png");
+    EXPECT_EQ(tabButton(h, 1)->currentBackgroundImageName(), "tabBarItem11.png");
+}
+
+TEST(BaseScreen, DrawsItsBarAndPopsWithTheBackButton) {
+    for (double height : {568.0, 480.0}) {
+        AppHarness::Options o;
+        o.screenHeight = height;
+        AppHarness h(o);
+        auto notices = Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("noticeVC");
+        h.app()->navOne->pushViewController(notices, true);
+        h.settle();
+        View* v = notices->view();
+        auto* bar = v->findChild<ImageView*>("navBar");
+        auto* title = v->findChild<Label*>("titleLabel");
+        auto* back = v->findChild<Button*>("leftBtn");
+        ASSERT_TRUE(bar && title && back);
+        EXPECT_EQ(bar->frame(), (Rect{0, 0, 320, 65}));
+        EXPECT_EQ(bar->imageName(), "navBar.png");
+        EXPECT_FALSE(bar->pixmap().isNull());
+        EXPECT_EQ(title->frame(), (Rect{0, 20, 320, 44}));
+        EXPECT_EQ(back->frame(), (Rect{0, 20, 88, 44}));
+        EXPECT_EQ(back->imageNameForState(ControlStateNormal), "backBtn.png");
+        EXPECT_FALSE(back->isHidden());
+        EXPECT_TRUE(h.app()->navOne->isNavigationBarHidden());
+        EXPECT_EQ(h.window()->height(), int(height));
+        h.tap(back);
+        EXPECT_EQ(h.app()->navOne->viewControllers().size(), 1u);
+        EXPECT_NE(h.visibleScreen(), notices.get());
+    }
+}
+
+TEST(BaseScreen, StackRootsHideTheBackButton) {
+    AppHarness h;
+    auto* root = h.app()->navOne->rootViewController();
+    EXPECT_TRUE(root->view()->findChild<Button*>("leftBtn")->isHidden());
+    EXPECT_TRUE(h.app()->navOne->isNavigationBarHidden());
+}
+
+TEST(Storyboard, UnknownSceneAndSegueFailLoudly) {
+    AppHarness h;
+    ExpectPlatformError expected;
+    TestEnv::clearLog();
+    auto* home = h.app()->navOne->rootViewController();
+    home->performSegueWithIdentifier("noSuchSegue");
+    EXPECT_EQ(h.app()->navOne->viewControllers().size(), 1u);
+    EXPECT_EQ(Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("noSuchScene"), nullptr);
+    const QString log = TestEnv::logLines().join("\n");
+    EXPECT_TRUE(log.contains("noSuchSegue")) << log.toStdString();
+    EXPECT_TRUE(log.contains("noSuchScene")) << log.toStdString();
+}
+
+TEST(Smoke, ExecutableDrawsItsFirstFrameAndQuits) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TORVASK_HOME", TestEnv::homeDirectory() + "/smoke");
+    // Nothing of the firm is reachable from a test: point its services at nowhere.
+    env.insert("TORVASK_PUSH_HOST", "127.0.0.1:9");
+    p.setProcessEnvironment(env);
+    p.start(TORVASK_BINARY, {"--self-test"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
