@@ -5,7 +5,10 @@
 #include "NavigationController.h"
 #include "TabBarController.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,13 +47,37 @@ std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const QString& name) 
         Log::platformError(QStringLiteral("storyboard \"%1\" not found").arg(name));
         return nullptr;
     }
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
-    if (!doc.isObject()) {
-        Log::platformError(QStringLiteral("storyboard \"%1\" unreadable: %2").arg(name, error.errorString()));
-        return nullptr;
+    auto readObject = [&name](QFile& file) -> std::optional<QJsonObject> {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!doc.isObject()) {
+            Log::platformError(QStringLiteral("storyboard \"%1\": %2 unreadable: %3")
+                                   .arg(name, file.fileName(), error.errorString()));
+            return std::nullopt;
+        }
+        return doc.object();
+    };
+    auto base = readObject(f);
+    if (!base) return nullptr;
+    QJsonObject data = *base;
+    // A storyboard may be kept in parts: "<name>.storyboard/*.json" beside the main file adds
+    // scenes (replacing those of the same identifier) and segues.
+    const QDir parts(QFileInfo(f.fileName()).absolutePath() + "/" + name + ".storyboard");
+    QJsonObject scenes = data.value("scenes").toObject();
+    QJsonArray segues = data.value("segues").toArray();
+    for (const QFileInfo& info : parts.entryInfoList({"*.json"}, QDir::Files, QDir::Name)) {
+        QFile part(info.absoluteFilePath());
+        if (!part.open(QIODevice::ReadOnly)) continue;
+        auto extra = readObject(part);
+        if (!extra) continue;
+        const QJsonObject extraScenes = extra->value("scenes").toObject();
+        for (auto it = extraScenes.begin(); it != extraScenes.end(); ++it) scenes.insert(it.key(), it.value());
+        for (const QJsonValue& s : extra->value("segues").toArray()) segues.append(s);
+        if (extra->contains("initial")) data.insert("initial", extra->value("initial"));
     }
-    std::shared_ptr<Storyboard> sb(new Storyboard(name, doc.object()));
+    data.insert("scenes", scenes);
+    data.insert("segues", segues);
+    std::shared_ptr<Storyboard> sb(new Storyboard(name, data));
     loaded.insert(name, sb);
     return sb;
 }
