@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+// Why a request did not give its caller an answer. Handed to failure blocks unchanged;
+// the caller decides what to show and logs `description()` (or LogFormat::describe).
+class HttpError {
+public:
+    enum class Kind {
+        NoConnection,            // no answer at all: refused, reset, closed mid-answer, no route
+        TimedOut,                // the request's time-out ran out before the answer was complete
+        BadStatus,               // the status was outside 200 to 299
+        UnacceptableContentType, // the content type is not one the caller accepts
+        CannotDecode,            // the body is not text in its character set, or not JSON
+        TooLarge,                // the answer passed the size bound and was dropped
+    };
+
+    HttpError() = default;
+    HttpError(Kind kind, QString url, QString reason, int statusCode = 0)
+        : kind_(kind), url_(std::move(url)), reason_(std::move(reason)), statusCode_(statusCode) {}
+
+    Kind kind() const { return kind_; }
+    // The address asked for.
+    QString url() const { return url_; }
+    // The HTTP status when an answer head arrived, else 0.
+    int statusCode() const { return statusCode_; }
+    // What went wrong, without the address.
+    QString reason() const { return reason_; }
+    // One line for the console log: reason, status and address.
+    QString description() const;
+
+private:
+    Kind kind_ = Kind::NoConnection;
+    QString url_;
+    QString reason_;
+    int statusCode_ = 0;
+};

@@ -1,0 +1,98 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+// One request as it came over the wire to a loopback service.
+struct WireRequest {
+    QString method;
+    QString target;    // the raw request target: path and query as sent
+    QString path;      // the raw path, without the query
+    QString operation; // the path after the service's prefix: "Login.ashx", "MA/List.ashx", "billQuery.do"
+    QString query;     // the raw query, without "?"
+    QList<QPair<QString, QString>> headers;
+    QByteArray body;                  // the raw body
+    QMap<QString, QString> form;      // the body's form fields, decoded
+    QMap<QString, QString> queryItems; // the query's fields, decoded
+
+    // A header's value (names compared without case); empty when absent.
+    QString header(const QString& name) const;
+    bool hasHeader(const QString& name) const;
+};
+
+// One of the firm's services, as a real HTTP server on this process's loopback address.
+// It answers each operation with the reply scripted for it (one line per reply), 404 for
+// operations nobody scripted, and records every request.
+//
+//     services.main.reply("Login.ashx", 200, "application/json", R"({"IsSuccess":true})");
+//     services.main.replyJson("MA/List.ashx", QJsonObject{{"IsSuccess", false}, {"Code", 101}});
+//     ASSERT_TRUE(services.main.waitForRequests("Login.ashx"));
+//     EXPECT_EQ(services.main.lastRequest().form["mobile"], "13800138000");
+class FirmService {
+public:
+    // `prefix` is the path every operation sits under ("/Invoke/"); `port` 0 takes any.
+    FirmService(QString prefix, QString address, int port);
+    ~FirmService();
+    FirmService(const FirmService&) = delete;
+    FirmService& operator=(const FirmService&) = delete;
+
+    bool start();
+    void stop();
+    bool isRunning() const;
+    QString address() const;
+    int port() const;
+    QString hostAndPort() const; // "127.x.y.z:port"
+
+    // The standing reply for an operation, replacing any earlier one.
+    void reply(const QString& operation, int status, const QString& contentType, const QByteArray& body,
+               int delayMs = 0);
+    // The same with a JSON body of type "application/json".
+    void replyJson(const QString& operation, const QJsonValue& json, int status = 200, int delayMs = 0);
+    // A reply used once, before the standing one; several are used in the order scripted.
+    void replyOnce(const QString& operation, int status, const QString& contentType, const QByteArray& body,
+                   int delayMs = 0);
+    void replyJsonOnce(const QString& operation, const QJsonValue& json, int status = 200, int delayMs = 0);
+    // The operation's answer head promises the whole body, then the connection closes halfway.
+    void closeMidAnswer(const QString& operation, int status, const QString& contentType, const QByteArray& body);
+    // The operation is never answered: the request is held until releaseHeld() or stop().
+    void neverAnswer(const QString& operation);
+    void releaseHeld();
+    void clearReplies();
+
+    QList<WireRequest> requests() const;
+    QList<WireRequest> requestsFor(const QString& operation) const;
+    int requestCount(const QString& operation = QString()) const;
+    // The last request (of `operation`, when given); an empty record when there is none.
+    WireRequest lastRequest(const QString& operation = QString()) const;
+    // Pumps the event loop until `count` requests of `operation` (any, when empty) arrived.
+    bool waitForRequests(const QString& operation = QString(), int count = 1, int timeoutMs = 5000) const;
+    void clearRequests();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The firm's three services for a test: the main service (any port, under "/Invoke/"),
+// the tracking service (port 7989, under "/TaoBaoInterfaceCod/") and the store lookup
+// service ("/lookup", operation "lookup"), all on TestEnv::loopbackAddress(). Starting them
+// points the app's settings "main_host", "tracking_host" and "lookup_host" at them.
+class FirmServices {
+public:
+    FirmServices();
+    ~FirmServices();
+
+    FirmService main;
+    FirmService tracking;
+    FirmService lookup;
+
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
