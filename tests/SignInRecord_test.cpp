@@ -1,4 +1,7 @@
+#include "AppHarness.h"
+#include "DBMessage.h"
 #include "Envelope.h"
+#include "FirmServices.h"
 #include "Log.h"
 #include "LogFormat.h"
 #include "SecureStore.h"
@@ -162,6 +165,44 @@ TEST_F(SignInRecordTest, TheExpiryRuleEndsTheSignInOnlyFor101And102) {
         EXPECT_EQ(SignInRecord::reLoginMethod(nullptr, json(c.answer)), c.ends) << c.answer;
         EXPECT_EQ(SignInRecord::record().has_value(), !c.ends) << c.answer;
         EXPECT_EQ(SignInRecord::isLogin(), !c.ends) << c.answer;
+    }
+}
+
+// The rule as a screen's success block applies it: the login stack comes up over the screen
+// that asked, only for 101 and 102.
+TEST(ExpiryRule, PresentsTheLoginStackOverTheRequestingScreen) {
+    AppHarness harness;
+    FirmServices services;
+    const struct {
+        int code;
+        bool ends;
+    } cases[] = {{101, true}, {102, true}, {103, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SignInRecord::writeFromData(json(loginData));
+        std::shared_ptr<ViewController> screen = harness.visibleScreen()->sharedFromThis();
+        services.main.replyJson("Site/Query.ashx", QJsonObject{{"IsSuccess", false}, {"Code", c.code}, {"Msg", "x"}});
+        bool answered = false;
+        DBMessage::shareInstance()->callInterfaceByType(
+            {{"mid", "1024"}}, "Site/Query.ashx",
+            [screen, &answered](const QJsonValue& answer) {
+                if (!Envelope::isSuccess(answer)) SignInRecord::reLoginMethod(screen.get(), answer);
+                answered = true;
+            },
+            {});
+        ASSERT_TRUE(harness.waitFor([&] { return answered; }));
+        harness.settle();
+        EXPECT_EQ(SignInRecord::isLogin(), !c.ends);
+        const auto& login = harness.app()->loginNv;
+        if (c.ends) {
+            EXPECT_NE(login->presentingViewController(), nullptr);
+            EXPECT_EQ(harness.visibleScreen(), login->topViewController());
+            login->dismissViewControllerAnimated(false);
+            harness.settle();
+        } else {
+            EXPECT_EQ(login->presentingViewController(), nullptr);
+            EXPECT_EQ(harness.visibleScreen(), screen.get());
+        }
     }
 }
 
