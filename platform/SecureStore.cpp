@@ -28,14 +28,18 @@ struct Outcome {
 // that started a job, which must not be the caller's (the caller is blocked waiting).
 class KeychainThread {
 public:
-    KeychainThread() {
-        thread_.setObjectName(QStringLiteral("keychain"));
-        thread_.start();
-        context_.moveToThread(&thread_);
+    KeychainThread() : thread_(new QThread), context_(new QObject) {
+        thread_->setObjectName(QStringLiteral("keychain"));
+        thread_->start();
+        context_->moveToThread(thread_);
     }
     ~KeychainThread() {
-        thread_.quit();
-        thread_.wait(2000);
+        thread_->quit();
+        // A job stuck in the keychain must not take the process down at exit: then the
+        // thread is left to the end of the process.
+        if (!thread_->wait(2000)) return;
+        delete context_;
+        delete thread_;
     }
 
     // Runs the job made by `make` on the keychain thread; nullopt when it gave no answer
@@ -48,7 +52,7 @@ public:
         };
         auto shared = std::make_shared<Shared>();
         QMetaObject::invokeMethod(
-            &context_,
+            context_,
             [shared, make = std::move(make)] {
                 QKeychain::Job* job = make();
                 job->setAutoDelete(true);
@@ -70,8 +74,8 @@ public:
     }
 
 private:
-    QThread thread_;
-    QObject context_;
+    QThread* thread_;
+    QObject* context_;
 };
 
 struct Store {
