@@ -27,6 +27,7 @@ AppHarness::AppHarness(const Options& options) : options_(options) {
     Settings::set("screen_height", QString::number(options.screenHeight));
     Settings::set("system_version", options.systemVersion);
     UserDefaults::reload();
+    if (!options.firstStart) UserDefaults::standard().setBool(true, "firstLogin");
     Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(9, 30), QTimeZone("Asia/Shanghai")));
     ProgressHUD::reset();
     if (options.launch) launch(options.launchOptions);

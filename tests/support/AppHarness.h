@@ -22,6 +22,9 @@ public:
         QString systemVersion = "8.0";
         QVariantMap launchOptions;
         bool launch = true;          // false: set up the environment only
+        // The first-start guide covers the whole app on a first launch; most tests start
+        // as a returning user who dismissed it ("firstLogin" YES).
+        bool firstStart = false;
     };
     AppHarness();
     explicit AppHarness(const Options& options);
