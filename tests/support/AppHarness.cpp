@@ -5,6 +5,9 @@
 #include "Clock.h"
 #include "Settings.h"
 #include "TestEnv.h"
+#include "TextField.h"
+
+#include <QLineEdit>
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -80,6 +83,15 @@ bool AppHarness::reachable(QWidget* widget) const {
     Window* w = Window::shared();
     QWidget* hit = w->childAt(widget->mapTo(w, widget->rect().center()));
     return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
+void AppHarness::type(TextField* field, const QString& text) {
+    if (!field) return;
+    // As a user does: touch the field (editing begins), then type key by key.
+    field->becomeFirstResponder();
+    settle();
+    QTest::keyClicks(field->lineEdit(), text);
+    settle();
 }
 
 void AppHarness::settle() {

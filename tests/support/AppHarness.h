@@ -45,6 +45,7 @@ public:
     void tap(QWidget* widget);
     // Whether a finger at the widget's middle would reach that widget (or a child of it).
     bool reachable(QWidget* widget) const;
+    // Begins editing the field and types the text key by key.
     void type(TextField* field, const QString& text);
 
     // Lets queued work (main-queue blocks, deferred deletes) run.
