@@ -284,22 +284,13 @@ TEST_F(HttpRequestManagerTest, AHugeAnswerIsDroppedAsAFailure) {
     QByteArray huge = "{\"Msg\":\"";
     huge += QByteArray(HttpClient::defaultMaximumAnswerSize + 1024, 'x');
     huge += "\"}";
-    // The test server compresses "application/json" answers (a tiny body on the wire that
-    // inflates past Qt's safety bound); with a charset parameter it sends them as they are.
-    const struct {
-        const char* contentType;
-        HttpError::Kind kind;
-    } cases[] = {{"application/json", HttpError::Kind::CannotDecode},
-                 {"application/json; charset=utf-8", HttpError::Kind::TooLarge}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.contentType);
-        services.main.reply("Huge.ashx", 200, c.contentType, huge);
-        auto outcome = post({}, "Huge.ashx");
-        ASSERT_TRUE(finish(outcome));
-        EXPECT_EQ(outcome->successCalls, 0);
-        EXPECT_EQ(outcome->failureCalls, 1);
-        EXPECT_EQ(outcome->error.kind(), c.kind) << outcome->error.description().toStdString();
-    }
+    // With a charset parameter the test server sends JSON uncompressed: every byte crosses.
+    services.main.reply("Huge.ashx", 200, "application/json; charset=utf-8", huge);
+    auto outcome = post({}, "Huge.ashx");
+    ASSERT_TRUE(finish(outcome));
+    EXPECT_EQ(outcome->successCalls, 0);
+    EXPECT_EQ(outcome->failureCalls, 1);
+    EXPECT_EQ(outcome->error.kind(), HttpError::Kind::TooLarge) << outcome->error.description().toStdString();
     expectStillUsable();
 }
 

@@ -26,7 +26,9 @@ struct WireRequest {
 
 // One of the firm's services, as a real HTTP server on this process's loopback address.
 // It answers each operation with the reply scripted for it (one line per reply), 404 for
-// operations nobody scripted, and records every request.
+// operations nobody scripted, and records every request. Like a real server it compresses
+// text answers ("text/...", exactly "application/json", "application/xml") for clients that
+// accept it; other types, or a charset parameter, go out as they are.
 //
 //     services.main.reply("Login.ashx", 200, "application/json", R"({"IsSuccess":true})");
 //     services.main.replyJson("MA/List.ashx", QJsonObject{{"IsSuccess", false}, {"Code", 101}});
