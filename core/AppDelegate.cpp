@@ -16,11 +16,33 @@
 
 namespace {
 AppDelegate* shared = nullptr;
+
+// The system version read as a decimal number the way the phone reads a text as one: the
+// leading number counts and the rest is ignored, so "8.1.2" is 8.1 and not unreadable.
+double leadingVersionNumber(const QString& version) {
+    static const QRegularExpression leading(QStringLiteral("^\\s*([0-9]+(?:\\.[0-9]+)?)"));
+    const QRegularExpressionMatch match = leading.match(version);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
 }
+
+// Bytes as the phone describes them in its log: "<0a1b2c3d 4e5f6071 ...>".
+QString describeBytes(const QByteArray& bytes) {
+    QStringList groups;
+    for (qsizetype i = 0; i < bytes.size(); i += 4) groups << QString::fromLatin1(bytes.mid(i, 4).toHex());
+    return QLatin1Char('<') + groups.join(QLatin1Char(' ')) + QLatin1Char('>');
+}
+} // namespace
 
 AppDelegate* sharedAppDelegate() { return shared; }
 
 AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    // The process's delegate outlives everything; this only matters where a delegate ends
+    // early (a relaunch in the same process): nothing may reach it once it is gone.
+    if (shared == this) shared = nullptr;
+    if (PushClient::shared().delegate() == this) PushClient::shared().setDelegate(nullptr);
+}
 
 Window* AppDelegate::window() const { return Window::shared(); }
 
@@ -49,7 +71,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application* application, const 
     application->setApplicationIconBadgeNumber(0);
 
     const int types = NotificationTypeBadge | NotificationTypeSound | NotificationTypeAlert;
-    if (Device::systemVersion().toDouble() >= 8.0) {
+    if (leadingVersionNumber(Device::systemVersion()) >= 8.0) {
         application->registerUserNotificationSettings(types);
     } else {
         application->registerForRemoteNotificationTypes(types);
@@ -67,7 +89,7 @@ void AppDelegate::didRegisterUserNotificationSettings(Application* application, 
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application*, const QByteArray& token) {
-    Log::info(QStringLiteral("test:<%1>").arg(QString::fromLatin1(token.toHex())));
+    Log::info(QStringLiteral("test:") + describeBytes(token));
     PushClient::shared().registerDeviceToken(token);
     PushClient::shared().bindChannel();
 }
@@ -75,15 +97,17 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application*,
 void AppDelegate::onMethod(const QString& method, const QVariantMap& response) {
     const QVariantMap res = response;
     if (method == "bind") {
-        const QString app = res.value("app_id").toString();
-        const QString user = res.value("user_id").toString();
-        const QString channel = res.value("channel_id").toString();
+        const QVariant app = res.value("app_id");
+        const QVariant user = res.value("user_id");
+        const QVariant channel = res.value("channel_id");
         bool ok = false;
         const int errorCode = res.value("error_code").toString().toInt(&ok);
-        if (res.contains("error_code") && ok && errorCode == 0) {
-            appId = app;
-            channelId = channel;
-            userId = user;
+        // A result without a readable code or without its ids is no success: ids that work
+        // are never replaced by empty ones.
+        if (ok && errorCode == 0 && app.isValid() && user.isValid() && channel.isValid()) {
+            appId = app.toString();
+            channelId = channel.toString();
+            userId = user.toString();
         }
     } else if (method == "unbind") {
         (void)res.value("error_code");
@@ -92,9 +116,14 @@ void AppDelegate::onMethod(const QString& method, const QVariantMap& response) {
 
 void AppDelegate::didReceiveRemoteNotification(Application* application, const QVariantMap& payload) {
     const QVariant aps = payload.value("aps");
-    const bool hasEntries = (aps.typeId() == QMetaType::QVariantMap && !aps.toMap().isEmpty()) ||
-                            (aps.typeId() == QMetaType::QVariantHash && !aps.toHash().isEmpty());
-    if (!hasEntries) return;
+    const bool isMap = aps.typeId() == QMetaType::QVariantMap;
+    const bool isDictionary = isMap || aps.typeId() == QMetaType::QVariantHash;
+    if (aps.isValid() && !isDictionary) {
+        Log::info(QStringLiteral("notification ignored: its \"aps\" is not a dictionary"));
+        return;
+    }
+    const bool hasEntries = isMap ? !aps.toMap().isEmpty() : !aps.toHash().isEmpty();
+    if (!isDictionary || !hasEntries) return;
     NotificationCenter::defaultCenter().postNotificationName("reloadNotice");
     application->setApplicationIconBadgeNumber(0);
     PushClient::shared().handleNotification(payload);
@@ -130,9 +159,11 @@ void AppDelegate::applicationWillEnterForeground(Application*) { Log::info("appl
 bool AppDelegate::validateMobile(const QString& mobile) const { return isValidMobile(mobile); }
 
 bool AppDelegate::isValidMobile(const QString& mobile) {
-    // The whole text must match; "[^4,\\D]" is any digit but 4 (the comma is part of the set).
+    // "13x", "15x" but 154, "147" or "18x", then eight digits: eleven digits and nothing else.
+    // Digits are the ASCII ones only: a number typed with full-width or other scripts' digits
+    // is refused rather than sent on to the service and the text-message gateway.
     static const QRegularExpression pattern(
-        QStringLiteral("\\A(?:((13[0-9])|(15[^4,\\D])|(147)|(18[0,0-9]))\\d{8})\\z"));
+        QStringLiteral("\\A(?:13[0-9]|15[0-35-9]|147|18[0-9])[0-9]{8}\\z"));
     if (mobile.isNull()) return false;
     return pattern.match(mobile).hasMatch();
 }

@@ -19,6 +19,7 @@ class Window;
 class AppDelegate : public ApplicationDelegate, public PushClientDelegate {
 public:
     AppDelegate();
+    ~AppDelegate() override;
 
     Window* window() const;
     std::shared_ptr<RootTabBarViewController> tabBarVC;
