@@ -64,7 +64,8 @@ QString homeDirectory() { return tempHome ? tempHome->path() : QString(); }
 
 QString loopbackAddress() {
     const unsigned pid = unsigned(getpid());
-    const unsigned a = 1 + (pid >> 16) % 250, b = 1 + (pid >> 8) % 250, c = 1 + pid % 250;
+    // The pid's own bytes: distinct for every live process (pids stay below 2^22).
+    const unsigned a = 1 + ((pid >> 16) & 0x3f), b = (pid >> 8) & 0xff, c = pid & 0xff;
     return QStringLiteral("127.%1.%2.%3").arg(a).arg(b).arg(c);
 }
 
