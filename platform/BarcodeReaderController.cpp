@@ -1,0 +1,339 @@
+#include "BarcodeReaderController.h"
+
+#include "Button.h"
+#include "Dispatch.h"
+#include "Image.h"
+#include "Log.h"
+#include "ProgressHUD.h"
+#include "Settings.h"
+
+#include <QCamera>
+#include <QCameraDevice>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPainter>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <zbar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double kControlsHeight = 54;
+
+// The camera picture, scaled to fill the screen and cropped at the long side as the
+// phone's preview does.
+class CameraPreview : public View {
+public:
+    explicit CameraPreview(const Rect& frame, QWidget* parent) : View(frame, parent) {
+        setObjectName("cameraPreview");
+        setBackgroundColor(Qt::black);
+    }
+    void setImage(const QImage& image) {
+        image_ = image;
+        update();
+    }
+    QImage image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        View::paintEvent(event);
+        if (image_.isNull()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF target = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF r((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(),
+                       target.height());
+        p.drawImage(r, image_);
+    }
+
+private:
+    QImage image_;
+};
+
+// The crop in frame pixels; empty when nothing of the frame is left to scan.
+QRect cropInPixels(const Rect& crop, int width, int height) {
+    const double x0 = std::clamp(crop.x, 0.0, 1.0), y0 = std::clamp(crop.y, 0.0, 1.0);
+    const double x1 = std::clamp(crop.x + crop.width, 0.0, 1.0),
+                 y1 = std::clamp(crop.y + crop.height, 0.0, 1.0);
+    const int left = int(std::lround(x0 * width)), top = int(std::lround(y0 * height));
+    const int right = int(std::lround(x1 * width)), bottom = int(std::lround(y1 * height));
+    if (right <= left || bottom <= top) return {};
+    return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+BarcodeReaderController::BarcodeReaderController() = default;
+
+BarcodeReaderController::~BarcodeReaderController() {
+    stopCamera();
+}
+
+void BarcodeReaderController::setReaderDelegate(BarcodeReaderDelegate* delegate) {
+    delegate_ = delegate;
+    // The phone's delegate is a weak reference; a screen delegate going away must not be
+    // called afterwards.
+    delegateObject_ = dynamic_cast<QObject*>(delegate);
+    delegateIsObject_ = delegateObject_ != nullptr;
+}
+
+BarcodeReaderDelegate* BarcodeReaderController::readerDelegate() const {
+    if (delegateIsObject_ && !delegateObject_) return nullptr;
+    return delegate_;
+}
+
+void BarcodeReaderController::setSymbologyConfig(int symbology, int config, int value) {
+    settings_.configs.append({symbology, config, value});
+}
+
+void BarcodeReaderController::setCameraOverlayView(View* overlay) {
+    if (overlay_ && overlay_ != overlay) overlay_->deleteLater();
+    overlay_ = overlay;
+    if (overlay_ && isViewLoaded()) {
+        view()->addSubview(overlay_);
+        overlay_->show();
+        if (controls_) controls_->raise();
+    }
+}
+
+void BarcodeReaderController::setShowsZBarControls(bool shows) {
+    showsControls_ = shows;
+    if (controls_) controls_->setHidden(!shows);
+}
+
+void BarcodeReaderController::loadView() {
+    auto* root = new View(Rect{0, 0, Device::screenWidth(), Device::screenHeight()});
+    root->setBackgroundColor(Qt::black);
+    setView(root);
+    preview_ = new CameraPreview(root->bounds(), root);
+
+    if (overlay_) {
+        root->addSubview(overlay_);
+        overlay_->show();
+    }
+
+    // The reader's own bar: a cancel button along the bottom edge, above the overlay.
+    auto* bar = new View(
+        Rect{0, root->bounds().height - kControlsHeight, root->bounds().width, kControlsHeight}, root);
+    bar->setObjectName("readerControls");
+    bar->setBackgroundColor(QColor(0, 0, 0, 160));
+    auto* cancel = new Button(Rect{8, 7, 72, 40}, bar);
+    cancel->setObjectName("readerCancelButton");
+    cancel->setTitle(QStringLiteral("取消"));
+    cancel->setTitleColor(Qt::white);
+    cancel->setTitleColor(Qt::gray, ControlStateHighlighted);
+    cancel->setTitleFont(Font::systemFontOfSize(17));
+    cancel->addTarget(ControlEvent::TouchUpInside, [this](Control*) { cancelPressed(); });
+    controls_ = bar;
+    bar->setHidden(!showsControls_);
+    bar->raise();
+}
+
+void BarcodeReaderController::viewDidAppear(bool) {
+    if (started_ || finished_) return;
+    started_ = true;
+    switch (chosenSource()) {
+    case Source::None:
+        cameraUnavailable();
+        break;
+    case Source::Feed:
+        break;
+    case Source::File: {
+        const QString path = Settings::value("camera").mid(5);
+        QImage image(path);
+        if (image.isNull()) {
+            Log::info(QStringLiteral("Barcode reader: cannot read the frame file %1").arg(path));
+            cameraUnavailable();
+            break;
+        }
+        showFrame(image);
+        // Scanned after the presentation has finished, like a camera's first frame.
+        QPointer<BarcodeReaderController> self(this);
+        Dispatch::mainAsync([self, image] {
+            if (self) self->feedImage(image);
+        });
+        break;
+    }
+    case Source::Camera:
+        startCamera();
+        break;
+    }
+}
+
+void BarcodeReaderController::viewWillDisappear(bool) {
+    stopCamera();
+}
+
+BarcodeReaderController::Source BarcodeReaderController::chosenSource() const {
+    const QString choice = Settings::value("camera").trimmed();
+    if (choice == QLatin1String("none")) return Source::None;
+    if (choice == QLatin1String("feed")) return Source::Feed;
+    if (choice.startsWith(QLatin1String("file:"))) return Source::File;
+    if (!choice.isEmpty() && choice != QLatin1String("default"))
+        Log::info(
+            QStringLiteral("Barcode reader: unknown camera setting \"%1\", using the camera").arg(choice));
+    return cameraSource_ ? Source::Camera : Source::None;
+}
+
+void BarcodeReaderController::startCamera() {
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    if (cameras.isEmpty()) {
+        Log::info(QStringLiteral("Barcode reader: no camera available"));
+        cameraUnavailable();
+        return;
+    }
+    QCameraDevice device = QMediaDevices::defaultVideoInput();
+    if (device.isNull()) device = cameras.first();
+    camera_ = new QCamera(device, this);
+    session_ = new QMediaCaptureSession(this);
+    session_->setCamera(camera_);
+    session_->setVideoSink(videoSink());
+    connect(camera_, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& message) {
+        Log::info(QStringLiteral("Barcode reader: camera error: %1").arg(message));
+        cameraUnavailable();
+    });
+    camera_->start();
+}
+
+QVideoSink* BarcodeReaderController::videoSink() {
+    if (!sink_) {
+        sink_ = new QVideoSink(this);
+        // Frames may come from the capture thread; they are handled on the main thread.
+        connect(
+            sink_, &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame& frame) { frameArrived(frame); }, Qt::QueuedConnection);
+    }
+    return sink_;
+}
+
+void BarcodeReaderController::stopCamera() {
+    if (camera_) {
+        camera_->disconnect(this);
+        camera_->stop();
+    }
+    delete session_;
+    delete camera_;
+    session_ = nullptr;
+    camera_ = nullptr;
+}
+
+void BarcodeReaderController::cameraUnavailable() {
+    if (finished_) return;
+    finished_ = true;
+    // Stopping the camera from inside one of its own signals is left to the main queue.
+    QPointer<BarcodeReaderController> self(this);
+    ProgressHUD::showShortError(QStringLiteral("无法使用相机"));
+    Dispatch::mainAsync([self] {
+        if (!self) return;
+        auto keep = self->weak_from_this().lock();
+        self->stopCamera();
+        if (BarcodeReaderDelegate* d = self->readerDelegate()) d->readerControllerDidFailToRead(self, false);
+    });
+}
+
+void BarcodeReaderController::frameArrived(const QVideoFrame& frame) {
+    if (finished_) return;
+    const QImage image = frame.toImage();
+    if (image.isNull()) return;
+    showFrame(image);
+    if (decoding_->exchange(true)) return;
+    QPointer<BarcodeReaderController> self(this);
+    Dispatch::backgroundAsync([self, image, settings = settings_, busy = decoding_] {
+        QList<BarcodeSymbol> symbols = decode(image, settings);
+        Dispatch::mainAsync([self, busy, symbols = std::move(symbols)] {
+            busy->store(false);
+            if (self) self->deliver(symbols);
+        });
+    });
+}
+
+void BarcodeReaderController::showFrame(const QImage& image) {
+    if (auto* preview = static_cast<CameraPreview*>(preview_.data())) preview->setImage(image);
+}
+
+bool BarcodeReaderController::feedImage(const QImage& image) {
+    if (finished_) return false;
+    if (!Dispatch::isMainThread()) {
+        Log::platformError(QStringLiteral("BarcodeReaderController::feedImage called off the main thread"));
+        return false;
+    }
+    if (isViewLoaded()) showFrame(image);
+    const QList<BarcodeSymbol> symbols = decode(image, settings_);
+    if (symbols.isEmpty()) return false;
+    deliver(symbols);
+    return true;
+}
+
+bool BarcodeReaderController::feedImageFile(const QString& path) {
+    QImage image(path);
+    if (image.isNull()) {
+        Log::info(QStringLiteral("Barcode reader: cannot read the image %1").arg(path));
+        return false;
+    }
+    return feedImage(image);
+}
+
+void BarcodeReaderController::deliver(const QList<BarcodeSymbol>& symbols) {
+    if (finished_ || symbols.isEmpty()) return;
+    finished_ = true;
+    // The delegate usually dismisses and drops the reader from inside the call.
+    auto keep = weak_from_this().lock();
+    stopCamera();
+    BarcodeReaderInfo info;
+    info.results = symbols;
+    if (BarcodeReaderDelegate* d = readerDelegate()) d->didFinishPickingMediaWithInfo(this, info);
+}
+
+void BarcodeReaderController::cancelPressed() {
+    if (finished_) return;
+    finished_ = true;
+    auto keep = weak_from_this().lock();
+    stopCamera();
+    if (BarcodeReaderDelegate* d = readerDelegate()) d->imagePickerControllerDidCancel(this);
+}
+
+QList<BarcodeSymbol> BarcodeReaderController::decode(const QImage& image,
+                                                     const BarcodeScanSettings& settings) {
+    if (image.isNull()) return {};
+    const QImage grey = image.format() == QImage::Format_Grayscale8
+                            ? image
+                            : image.convertToFormat(QImage::Format_Grayscale8);
+    const int width = grey.width(), height = grey.height();
+    const QRect crop = cropInPixels(settings.crop, width, height);
+    if (crop.isEmpty()) return {};
+
+    // zbar wants the rows packed; a QImage pads each to 4 bytes.
+    std::string packed;
+    const void* data = grey.constBits();
+    if (grey.bytesPerLine() != width) {
+        packed.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::copy_n(grey.constScanLine(y), width, packed.data() + size_t(y) * size_t(width));
+        data = packed.data();
+    }
+
+    zbar::ImageScanner scanner;
+    for (const BarcodeScanSettings::Config& c : settings.configs) {
+        if (scanner.set_config(zbar::zbar_symbol_type_t(c.symbology), zbar::zbar_config_t(c.config),
+                               c.value) != 0)
+            Log::info(QStringLiteral("Barcode reader: zbar refused setting %1 of symbology %2")
+                          .arg(c.config)
+                          .arg(c.symbology));
+    }
+    zbar::Image frame(unsigned(width), unsigned(height), "Y800", data,
+                      static_cast<unsigned long>(size_t(width) * size_t(height)));
+    frame.set_crop(unsigned(crop.x()), unsigned(crop.y()), unsigned(crop.width()), unsigned(crop.height()));
+    QList<BarcodeSymbol> symbols;
+    if (scanner.scan(frame) > 0) {
+        for (zbar::Image::SymbolIterator it = frame.symbol_begin(); it != frame.symbol_end(); ++it) {
+            const std::string bytes = it->get_data();
+            symbols.append({QString::fromStdString(it->get_type_name()),
+                            QByteArray(bytes.data(), qsizetype(bytes.size()))});
+        }
+    }
+    return symbols;
+}

@@ -1,0 +1,133 @@
+#pragma once
+#include "Geometry.h"
+#include "ViewController.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class BarcodeReaderController;
+class QCamera;
+class QMediaCaptureSession;
+class QVideoFrame;
+class QVideoSink;
+
+// One decoded bar code: zbar's name of its symbology ("CODE-128") and its data as decoded.
+struct BarcodeSymbol {
+    QString typeName;
+    QByteArray data;
+};
+
+// What the reader hands its delegate: the symbols of the frame that decoded.
+struct BarcodeReaderInfo {
+    QList<BarcodeSymbol> results;
+};
+
+// The screen that presented the reader learns here how the reading ended; exactly one of
+// these is called per reader, on the main thread.
+class BarcodeReaderDelegate {
+public:
+    virtual ~BarcodeReaderDelegate() = default;
+    virtual void didFinishPickingMediaWithInfo(BarcodeReaderController* reader,
+                                               const BarcodeReaderInfo& info) = 0;
+    virtual void imagePickerControllerDidCancel(BarcodeReaderController* reader) = 0;
+    virtual void readerControllerDidFailToRead(BarcodeReaderController* reader, bool retry) = 0;
+};
+
+// How zbar scans a frame: symbology settings applied in order over zbar's defaults, and
+// the part of the frame scanned, normalised to 0..1.
+struct BarcodeScanSettings {
+    struct Config {
+        int symbology = 0; // zbar_symbol_type_t; 0 = every symbology
+        int config = 0;    // zbar_config_t
+        int value = 0;
+    };
+    QList<Config> configs;
+    Rect crop{0, 0, 1, 1};
+};
+
+// A full-screen camera reader that decodes bar codes with zbar. The camera picture fills
+// the screen, the presenter's overlay lies over it, and the first frame in which zbar finds
+// a symbol ends the reading. The "camera" setting chooses where frames come from:
+// empty for the system's camera, "none" for no camera at all, "feed" for frames given only
+// through feedImage(), "file:<path>" for one image file shown and scanned as the camera's
+// frame (desktop use without a camera).
+class BarcodeReaderController : public ViewController {
+    Q_OBJECT
+public:
+    BarcodeReaderController();
+    ~BarcodeReaderController() override;
+
+    void setReaderDelegate(BarcodeReaderDelegate* delegate);
+    BarcodeReaderDelegate* readerDelegate() const;
+    void setShowsHelpOnFail(bool shows) { showsHelpOnFail_ = shows; }
+    bool showsHelpOnFail() const { return showsHelpOnFail_; }
+    void setScanCrop(Rect crop) { settings_.crop = crop; }
+    Rect scanCrop() const { return settings_.crop; }
+    void setSourceTypeCamera() { cameraSource_ = true; }
+    bool isSourceTypeCamera() const { return cameraSource_; }
+    void setSymbologyConfig(int symbology, int config, int value);
+    const BarcodeScanSettings& scanSettings() const { return settings_; }
+    // Lies over the camera picture; the reader takes ownership of the view.
+    void setCameraOverlayView(View* overlay);
+    View* cameraOverlayView() const { return overlay_; }
+    void setShowsZBarControls(bool shows);
+    bool showsZBarControls() const { return showsControls_; }
+    // Editing applies to picked photos, never to camera frames; kept for callers that set it.
+    void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+    bool allowsEditing() const { return allowsEditing_; }
+
+    // Decodes one image as if the camera had delivered it, with this reader's settings, on
+    // the calling (main) thread. Ends the reading when it holds a symbol; true then.
+    bool feedImage(const QImage& image);
+    bool feedImageFile(const QString& path);
+
+    // Where the camera's frames arrive; frames set here by other sources are read the
+    // same way (shown, then decoded on the background queue).
+    QVideoSink* videoSink();
+
+    // Whether the reading has ended (result, cancel or failure).
+    bool hasFinished() const { return finished_; }
+
+    // Decodes an image with zbar under these settings; usable from any thread.
+    static QList<BarcodeSymbol> decode(const QImage& image, const BarcodeScanSettings& settings = {});
+
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    enum class Source { Camera, None, Feed, File };
+    Source chosenSource() const;
+    void startCamera();
+    void stopCamera();
+    void cameraUnavailable();
+    void frameArrived(const QVideoFrame& frame);
+    void showFrame(const QImage& image);
+    void deliver(const QList<BarcodeSymbol>& symbols);
+    void cancelPressed();
+    void layoutControls();
+
+    BarcodeReaderDelegate* delegate_ = nullptr;
+    QPointer<QObject> delegateObject_; // set when the delegate is a QObject, to notice it going
+    bool delegateIsObject_ = false;
+    BarcodeScanSettings settings_;
+    bool showsHelpOnFail_ = false;
+    bool cameraSource_ = true;
+    bool showsControls_ = true;
+    bool allowsEditing_ = false;
+    bool finished_ = false;
+    bool started_ = false;
+    QPointer<View> overlay_;
+    QPointer<View> preview_;
+    QPointer<View> controls_;
+    QCamera* camera_ = nullptr;
+    QMediaCaptureSession* session_ = nullptr;
+    QVideoSink* sink_ = nullptr;
+    // A frame is being decoded on the background queue; frames meanwhile are only shown.
+    std::shared_ptr<std::atomic<bool>> decoding_ = std::make_shared<std::atomic<bool>>(false);
+};
