@@ -1,0 +1,317 @@
+#include "ScrollView.h"
+
+#include "TouchTracker.h"
+
+#include <QChildEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+// The scroll bars of the phone: thin dark bars over the content, shown while a finger drags.
+class ScrollIndicators : public QWidget {
+public:
+    explicit ScrollIndicators(ScrollView* owner) : QWidget(owner), owner_(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        owner_->paintIndicators(p);
+    }
+
+private:
+    ScrollView* owner_;
+};
+
+namespace {
+// How far content travels after a flick, per point-per-millisecond of speed, as the
+// phone's normal deceleration rate (0.998 a millisecond) gives.
+constexpr double flickProjection = 0.998 / (1 - 0.998);
+// A flick faster than this moves a paging view on to the next page whatever the distance.
+constexpr double pageFlickSpeed = 0.25;
+// Only the moves of the last stretch of a drag tell its speed at release.
+constexpr quint64 velocityWindowMs = 100;
+
+double rubberBand(double raw, double max, bool bounces) {
+    if (raw < 0) return bounces ? raw / 2 : 0;
+    if (raw > max) return bounces ? max + (raw - max) / 2 : max;
+    return raw;
+}
+} // namespace
+
+ScrollView::ScrollView(QWidget* parent) : View(parent) {
+    init();
+}
+
+ScrollView::ScrollView(const Rect& frame, QWidget* parent) : View(parent) {
+    init();
+    setFrame(frame);
+}
+
+void ScrollView::init() {
+    TouchTracker::ensureInstalled();
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("ScrollViewContent"));
+    indicators_ = new ScrollIndicators(this);
+    updateContentGeometry();
+}
+
+QWidget* ScrollView::contentContainer() {
+    adoptStrayChildren();
+    return content_;
+}
+
+void ScrollView::setContentSize(const Size& size) {
+    contentSize_ = size;
+    adoptStrayChildren();
+    updateContentGeometry();
+}
+
+void ScrollView::setContentOffset(const Point& offset, bool) {
+    adoptStrayChildren();
+    if (offset == offset_) return;
+    offset_ = offset;
+    updateContentGeometry();
+    contentOffsetChanged();
+    if (delegate_) delegate_->scrollViewDidScroll(this);
+}
+
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+    Point target = offset_;
+    const double w = width(), h = height();
+    if (rect.x < target.x)
+        target.x = rect.x;
+    else if (rect.maxX() > target.x + w)
+        target.x = std::min(rect.x, rect.maxX() - w);
+    if (rect.y < target.y)
+        target.y = rect.y;
+    else if (rect.maxY() > target.y + h)
+        target.y = std::min(rect.y, rect.maxY() - h);
+    const Point max = maxOffset();
+    target.x = std::clamp(target.x, 0.0, max.x);
+    target.y = std::clamp(target.y, 0.0, max.y);
+    setContentOffset(target, animated);
+}
+
+void ScrollView::setShowsHorizontalScrollIndicator(bool shows) {
+    showsHorizontal_ = shows;
+    indicators_->update();
+}
+
+void ScrollView::setShowsVerticalScrollIndicator(bool shows) {
+    showsVertical_ = shows;
+    indicators_->update();
+}
+
+void ScrollView::simulateDrag(const Point& from, const Point& to, double durationMs) {
+    TouchTracker::simulateDrag(this, QPointF(from.x, from.y), QPointF(to.x, to.y), durationMs);
+}
+
+Point ScrollView::maxOffset() const {
+    return {std::max(0.0, contentSize_.width - width()), std::max(0.0, contentSize_.height - height())};
+}
+
+bool ScrollView::canScrollHorizontally() const {
+    return scrollEnabled_ && (contentSize_.width > width() || alwaysBounceHorizontal_);
+}
+
+bool ScrollView::canScrollVertically() const {
+    return scrollEnabled_ && (contentSize_.height > height() || alwaysBounceVertical_);
+}
+
+void ScrollView::updateContentGeometry() {
+    // The content view covers the content and whatever part of it the offset shows, so
+    // that subviews placed beyond the content size stay visible as on the phone.
+    const double w = std::max({contentSize_.width, offset_.x + width(), double(width())});
+    const double h = std::max({contentSize_.height, offset_.y + height(), double(height())});
+    content_->setGeometry(int(std::lround(-offset_.x)), int(std::lround(-offset_.y)), int(std::ceil(w)),
+                          int(std::ceil(h)));
+    indicators_->setGeometry(rect());
+    indicators_->raise();
+    indicators_->update();
+}
+
+void ScrollView::adoptStrayChildren() {
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w == content_ || w == indicators_ || w->isWindow()) continue;
+        const QRect geometry = w->geometry();
+        const bool hiddenOnPurpose =
+            w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
+        w->setParent(content_);
+        w->setGeometry(geometry);
+        if (!hiddenOnPurpose) w->show();
+    }
+    indicators_->raise();
+}
+
+void ScrollView::resizeEvent(QResizeEvent* event) {
+    View::resizeEvent(event);
+    updateContentGeometry();
+}
+
+void ScrollView::showEvent(QShowEvent* event) {
+    adoptStrayChildren();
+    View::showEvent(event);
+}
+
+bool ScrollView::event(QEvent* event) {
+    if (event->type() == QEvent::ChildPolished) {
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child != content_ && child != indicators_)
+            QMetaObject::invokeMethod(
+                this, [this] { adoptStrayChildren(); }, Qt::QueuedConnection);
+    }
+    return View::event(event);
+}
+
+void ScrollView::beginDragging(QPointF globalPos, quint64 timeMs) {
+    dragging_ = true;
+    dragStartGlobal_ = globalPos;
+    dragStartOffset_ = offset_;
+    samples_.clear();
+    samples_.emplace_back(timeMs, globalPos);
+    if (delegate_) delegate_->scrollViewWillBeginDragging(this);
+}
+
+void ScrollView::dragTo(QPointF globalPos, quint64 timeMs) {
+    if (!dragging_) return;
+    samples_.emplace_back(timeMs, globalPos);
+    while (samples_.size() > 2 && samples_.front().first + velocityWindowMs < timeMs)
+        samples_.pop_front();
+    const QPointF moved = globalPos - dragStartGlobal_;
+    const Point max = maxOffset();
+    Point next = offset_;
+    if (canScrollHorizontally()) next.x = rubberBand(dragStartOffset_.x - moved.x(), max.x, bounces_);
+    if (canScrollVertically()) next.y = rubberBand(dragStartOffset_.y - moved.y(), max.y, bounces_);
+    setContentOffset(next);
+}
+
+Point ScrollView::velocityAt(QPointF globalPos, quint64 timeMs) const {
+    // The oldest move still inside the window before release gives the speed; a finger
+    // that stood still before lifting has none.
+    for (const auto& [t, pos] : samples_) {
+        if (t + velocityWindowMs < timeMs) continue;
+        if (timeMs <= t) break;
+        const double dt = double(timeMs - t);
+        return {-(globalPos.x() - pos.x()) / dt, -(globalPos.y() - pos.y()) / dt};
+    }
+    return {};
+}
+
+Point ScrollView::restingTarget(Point velocity) const {
+    const Point max = maxOffset();
+    auto axis = [&](double current, double start, double v, double page, double limit) {
+        if (paging_ && page > 0) {
+            const double position = current / page;
+            int target;
+            if (v > pageFlickSpeed)
+                target = int(std::floor(position)) + 1;
+            else if (v < -pageFlickSpeed)
+                target = int(std::ceil(position)) - 1;
+            else
+                target = int(std::lround(position));
+            // One drag turns at most one page.
+            const int startPage = int(std::lround(start / page));
+            target = std::clamp(target, startPage - 1, startPage + 1);
+            return std::clamp(target * page, 0.0, limit);
+        }
+        return std::clamp(current + v * flickProjection, 0.0, limit);
+    };
+    Point target = offset_;
+    if (canScrollHorizontally()) target.x = axis(offset_.x, dragStartOffset_.x, velocity.x, width(), max.x);
+    if (canScrollVertically()) target.y = axis(offset_.y, dragStartOffset_.y, velocity.y, height(), max.y);
+    return target;
+}
+
+void ScrollView::endDragging(QPointF globalPos, quint64 timeMs) {
+    if (!dragging_) return;
+    dragTo(globalPos, timeMs);
+    const Point velocity = velocityAt(globalPos, timeMs);
+    samples_.clear();
+    Point target = restingTarget(velocity);
+    QPointer<ScrollView> self(this);
+    if (delegate_) delegate_->scrollViewWillEndDragging(this, velocity, &target);
+    if (!self) return;
+    dragging_ = false;
+    indicators_->update();
+    const bool decelerate = !(target == offset_);
+    if (delegate_) delegate_->scrollViewDidEndDragging(this, decelerate);
+    if (!self || !decelerate) return;
+    setContentOffset(target);
+    if (self && delegate_) delegate_->scrollViewDidEndDecelerating(this);
+}
+
+void ScrollView::stepPage(int pages, bool horizontal) {
+    const Point max = maxOffset();
+    Point target = offset_;
+    if (horizontal) {
+        const double page = width();
+        target.x = std::clamp((std::lround(offset_.x / page) + pages) * page, 0.0, max.x);
+    } else {
+        const double page = height();
+        target.y = std::clamp((std::lround(offset_.y / page) + pages) * page, 0.0, max.y);
+    }
+    if (target == offset_) return;
+    QPointer<ScrollView> self(this);
+    setContentOffset(target);
+    if (self && delegate_) delegate_->scrollViewDidEndDecelerating(this);
+}
+
+void ScrollView::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    const QPoint pixels = event->pixelDelta();
+    // A plain wheel turns a view that only scrolls sideways, like a carousel, sideways.
+    bool horizontal;
+    if (angle.x() != 0 || pixels.x() != 0)
+        horizontal = canScrollHorizontally();
+    else
+        horizontal = !canScrollVertically() && canScrollHorizontally();
+    if (horizontal ? !canScrollHorizontally() : !canScrollVertically()) {
+        event->ignore();
+        return;
+    }
+    const int angleStep =
+        (angle.x() != 0 && horizontal) ? angle.x() : (angle.y() != 0 ? angle.y() : angle.x());
+    const int pixelStep =
+        (pixels.x() != 0 && horizontal) ? pixels.x() : (pixels.y() != 0 ? pixels.y() : pixels.x());
+    event->accept();
+    if (paging_) {
+        wheelRemainder_ += angleStep != 0 ? angleStep : pixelStep * 3;
+        const int pages = wheelRemainder_ / 120;
+        if (pages == 0) return;
+        wheelRemainder_ -= pages * 120;
+        stepPage(-pages, horizontal);
+        return;
+    }
+    const double distance = pixelStep != 0 ? pixelStep : angleStep / 120.0 * 40.0;
+    const Point max = maxOffset();
+    Point target = offset_;
+    if (horizontal)
+        target.x = std::clamp(offset_.x - distance, 0.0, max.x);
+    else
+        target.y = std::clamp(offset_.y - distance, 0.0, max.y);
+    setContentOffset(target);
+}
+
+void ScrollView::paintIndicators(QPainter& p) const {
+    if (!dragging_) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    const double w = width(), h = height();
+    const double thickness = 2.5, inset = 3;
+    if (showsVerticalScrollIndicator() && contentSize_.height > h) {
+        const double length = std::max(36.0, h * h / contentSize_.height);
+        const double range = std::max(1.0, contentSize_.height - h);
+        const double y = std::clamp(offset_.y / range, 0.0, 1.0) * (h - length - 2 * inset) + inset;
+        p.drawRoundedRect(QRectF(w - inset - thickness, y, thickness, length), 1.25, 1.25);
+    }
+    if (showsHorizontalScrollIndicator() && contentSize_.width > w) {
+        const double length = std::max(36.0, w * w / contentSize_.width);
+        const double range = std::max(1.0, contentSize_.width - w);
+        const double x = std::clamp(offset_.x / range, 0.0, 1.0) * (w - length - 2 * inset) + inset;
+        p.drawRoundedRect(QRectF(x, h - inset - thickness, length, thickness), 1.25, 1.25);
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+#include "View.h"
+
+#include <QPointF>
+#include <deque>
+
+class ScrollView;
+
+// What a scroll view tells its delegate; every method is optional. Velocities are in
+// points per millisecond, positive when the content moves towards larger offsets.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView*) {}
+    virtual void scrollViewWillBeginDragging(ScrollView*) {}
+    // `targetContentOffset` is where the content will come to rest; the delegate may move it.
+    virtual void scrollViewWillEndDragging(ScrollView*, Point /*velocity*/, Point* /*targetContentOffset*/) {}
+    virtual void scrollViewDidEndDragging(ScrollView*, bool /*willDecelerate*/) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView*) {}
+};
+
+// A clipping viewport over a larger content. Subviews live in a content view that the
+// content offset moves; a finger (the mouse: press, move, release) or the wheel scrolls
+// it. With paging on, a drag ends on a whole page of the view's size. Content comes to
+// rest at once rather than decelerating over time, so the delegate's will-end-dragging,
+// did-end-dragging and did-end-decelerating follow each other immediately.
+class ScrollView : public View {
+    Q_OBJECT
+public:
+    explicit ScrollView(QWidget* parent = nullptr);
+    explicit ScrollView(const Rect& frame, QWidget* parent = nullptr);
+
+    QWidget* contentContainer() override;
+
+    Size contentSize() const { return contentSize_; }
+    void setContentSize(const Size& size);
+    Point contentOffset() const { return offset_; }
+    // Animated moves arrive at once; the delegate hears of them as of any other.
+    void setContentOffset(const Point& offset, bool animated = false);
+    // Scrolls just enough to show `rect` (content coordinates), within the content.
+    void scrollRectToVisible(const Rect& rect, bool animated);
+
+    bool isPagingEnabled() const { return paging_; }
+    void setPagingEnabled(bool enabled) { paging_ = enabled; }
+    bool bounces() const { return bounces_; }
+    void setBounces(bool bounces) { bounces_ = bounces; }
+    bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+    void setAlwaysBounceVertical(bool bounce) { alwaysBounceVertical_ = bounce; }
+    bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool bounce) { alwaysBounceHorizontal_ = bounce; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+    void setShowsHorizontalScrollIndicator(bool shows);
+    bool showsVerticalScrollIndicator() const { return showsVertical_; }
+    void setShowsVerticalScrollIndicator(bool shows);
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    bool isDragging() const { return dragging_; }
+
+    ScrollViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
+
+    // A finger drag from `from` to `to` (this view's coordinates) over `durationMs`,
+    // through the same path as the mouse.
+    void simulateDrag(const Point& from, const Point& to, double durationMs = 200);
+
+    // The touch system's side (see TouchTracker).
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    void beginDragging(QPointF globalPos, quint64 timeMs);
+    void dragTo(QPointF globalPos, quint64 timeMs);
+    void endDragging(QPointF globalPos, quint64 timeMs);
+
+protected:
+    // Called after every change of the offset, before the delegate hears of it.
+    virtual void contentOffsetChanged() {}
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend class ScrollIndicators;
+    void init();
+    void updateContentGeometry();
+    // Widgets made straight into the scroll view (by an interface file) belong in the content.
+    void adoptStrayChildren();
+    Point maxOffset() const;
+    Point restingTarget(Point velocity) const;
+    Point velocityAt(QPointF globalPos, quint64 timeMs) const;
+    void stepPage(int pages, bool horizontal);
+    void paintIndicators(QPainter& painter) const;
+
+    QWidget* content_ = nullptr;
+    QWidget* indicators_ = nullptr;
+    ScrollViewDelegate* delegate_ = nullptr;
+    Size contentSize_;
+    Point offset_;
+    bool paging_ = false;
+    bool bounces_ = true;
+    bool alwaysBounceVertical_ = false;
+    bool alwaysBounceHorizontal_ = false;
+    bool showsHorizontal_ = true;
+    bool showsVertical_ = true;
+    bool scrollEnabled_ = true;
+    bool dragging_ = false;
+    QPointF dragStartGlobal_;
+    Point dragStartOffset_;
+    std::deque<std::pair<quint64, QPointF>> samples_;
+    int wheelRemainder_ = 0;
+};
