@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -111,6 +113,7 @@ QByteArray Application::deviceToken() const {
         const QByteArray token = QByteArray::fromHex(f.readAll().trimmed());
         if (token.size() == 32) return token;
     }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray token(32, '\0');
     for (char& c : token) c = char(QRandomGenerator::system()->bounded(256));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(token.toHex());

@@ -53,6 +53,11 @@ void prepareProcess() {
     tempHome = new QTemporaryDir(QDir::tempPath() + "/torvask-test-XXXXXX");
     qputenv("TORVASK_HOME", tempHome->path().toUtf8());
     qputenv("QT_LOGGING_RULES", "torvask.info=true");
+    // Tests never reach the firm's real hosts: unless a test starts its own service, every
+    // host is a closed port on loopback.
+    for (const char* key : {"TORVASK_MAIN_HOST", "TORVASK_LOOKUP_HOST", "TORVASK_PUSH_HOST"})
+        qputenv(key, "127.0.0.1:9");
+    qputenv("TORVASK_TRACKING_HOST", "127.0.0.1"); // its port is fixed; no test process listens there
     previous = qInstallMessageHandler(handler);
 }
 
