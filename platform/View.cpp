@@ -3,6 +3,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
+#include "Keyboard.h"
+
 View::View(QWidget* parent) : QWidget(parent) {}
 
 View::View(const Rect& frame, QWidget* parent) : QWidget(parent) { setFrame(frame); }
@@ -83,10 +85,7 @@ QWidget* View::viewWithTag(int tag) {
     return nullptr;
 }
 
-void View::endEditing() {
-    QWidget* focused = focusWidget();
-    if (focused && isAncestorOf(focused)) focused->clearFocus();
-}
+void View::endEditing() { Keyboard::endEditing(this); }
 
 void View::paintEvent(QPaintEvent*) {
     if (background_.alpha() == 0) return;
