@@ -178,7 +178,8 @@ TEST_F(RegisterTest, RefusalOrFailureResetsTheCountdownAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgressHUD::clearHistory();
-        services.main.reply("Captcha.ashx", c.status, "application/json", c.body);
+        // Held back a little so the running countdown can be seen first.
+        services.main.reply("Captcha.ashx", c.status, "application/json", c.body, 300);
         fill(reg->phoneNumberTextFd, kPhone);
         h.tap(reg->getTwoCodeBtn);
         EXPECT_EQ(reg->activeCodeLabel->text(), "还剩60秒");
