@@ -33,21 +33,6 @@ QByteArray jsonBytes(const QJsonValue& json) {
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-// Form fields as a server reads them: "+" is a space, "%XX" a byte of UTF-8.
-QMap<QString, QString> decodeForm(const QByteArray& encoded) {
-    QMap<QString, QString> fields;
-    if (encoded.isEmpty()) return fields;
-    for (const QByteArray& pair : encoded.split('&')) {
-        if (pair.isEmpty()) continue;
-        const int eq = pair.indexOf('=');
-        QByteArray key = eq < 0 ? pair : pair.left(eq);
-        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
-        key.replace('+', ' ');
-        value.replace('+', ' ');
-        fields.insert(QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value));
-    }
-    return fields;
-}
 
 } // namespace
 
@@ -111,8 +96,8 @@ struct FirmService::State {
             w.headers.append({QString::fromStdString(name), QString::fromStdString(value)});
         }
         w.body = QByteArray::fromStdString(req.body);
-        w.form = decodeForm(w.body);
-        w.queryItems = decodeForm(w.query.toUtf8());
+        w.form = WireRequest::decodeForm(w.body);
+        w.queryItems = WireRequest::decodeForm(w.query.toUtf8());
         const QString operation = w.operation;
         {
             std::lock_guard lock(mutex);
@@ -301,4 +286,20 @@ FirmServices::~FirmServices() {
     main.stop();
     tracking.stop();
     lookup.stop();
+}
+
+// Form fields as a server reads them: "+" is a space, "%XX" a byte of UTF-8.
+QMap<QString, QString> WireRequest::decodeForm(const QByteArray& encoded) {
+    QMap<QString, QString> fields;
+    if (encoded.isEmpty()) return fields;
+    for (const QByteArray& pair : encoded.split('&')) {
+        if (pair.isEmpty()) continue;
+        const int eq = pair.indexOf('=');
+        QByteArray key = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        key.replace('+', ' ');
+        value.replace('+', ' ');
+        fields.insert(QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value));
+    }
+    return fields;
 }

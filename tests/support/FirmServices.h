@@ -19,6 +19,9 @@ struct WireRequest {
     QMap<QString, QString> form;      // the body's form fields, decoded
     QMap<QString, QString> queryItems; // the query's fields, decoded
 
+    // Form fields as a server reads them: "+" is a space, "%XX" a byte of UTF-8.
+    static QMap<QString, QString> decodeForm(const QByteArray& encoded);
+
     // A header's value (names compared without case); empty when absent.
     QString header(const QString& name) const;
     bool hasHeader(const QString& name) const;

@@ -1,5 +1,7 @@
 #include "PushService.h"
 
+#include "FirmServices.h"
+
 #include "Settings.h"
 #include "TestEnv.h"
 
@@ -13,20 +15,6 @@
 #include <thread>
 
 namespace {
-QMap<QString, QString> decodeForm(const QByteArray& encoded) {
-    QMap<QString, QString> fields;
-    for (const QByteArray& pair : encoded.split('&')) {
-        if (pair.isEmpty()) continue;
-        const qsizetype eq = pair.indexOf('=');
-        QByteArray key = eq < 0 ? pair : pair.left(eq);
-        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
-        key.replace('+', ' ');
-        value.replace('+', ' ');
-        fields.insert(QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value));
-    }
-    return fields;
-}
-
 struct Answer {
     int status = 200;
     std::string contentType;
@@ -58,7 +46,7 @@ struct PushService::State {
         r.path = QString::fromStdString(req.path);
         r.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
         r.body = QByteArray::fromStdString(req.body);
-        r.form = decodeForm(r.body);
+        r.form = WireRequest::decodeForm(r.body);
         const QString key = r.form.value("api_key");
 
         std::unique_lock lock(mutex);
