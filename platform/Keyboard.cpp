@@ -71,3 +71,32 @@ void Keyboard::responderDestroyed(Responder* responder) {
     currentResponder = nullptr;
     if (!handingOver) postWillHide();
 }
+
+bool Keyboard::Responder::startEditing(QWidget* editor, const std::function<bool()>& shouldBegin,
+                                       const std::function<void()>& didBegin) {
+    if (Keyboard::current() == this) return true;
+    QPointer<QWidget> alive(responderWidget());
+    if (shouldBegin && !shouldBegin()) return false;
+    if (!alive || !Keyboard::handOver(this) || !alive) return false;
+    // Someone else may have taken the keyboard while the last one let go of it.
+    if (Keyboard::current()) return false;
+    Keyboard::setCurrent(this);
+    editor->setFocus(Qt::OtherFocusReason);
+    if (didBegin) didBegin();
+    if (alive && Keyboard::current() == this) Keyboard::postWillShow();
+    return alive && Keyboard::current() == this;
+}
+
+bool Keyboard::Responder::stopEditing(QWidget* editor, const std::function<bool()>& shouldEnd,
+                                     const std::function<void()>& didEnd) {
+    if (Keyboard::current() != this) return true;
+    QPointer<QWidget> alive(responderWidget());
+    if (shouldEnd && !shouldEnd()) return false;
+    if (!alive) return true;
+    Keyboard::setCurrent(nullptr);
+    if (editor->hasFocus()) editor->clearFocus();
+    if (didEnd) didEnd();
+    // The keyboard goes only when no text input took it over meanwhile.
+    if (!Keyboard::isHandingOver() && !Keyboard::current()) Keyboard::postWillHide();
+    return true;
+}

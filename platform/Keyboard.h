@@ -2,6 +2,7 @@
 #include "Geometry.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -28,6 +29,14 @@ public:
         virtual ~Responder() = default;
         virtual bool resignFirstResponder() = 0;
         virtual QWidget* responderWidget() = 0;
+
+    protected:
+        // The steps every text input takes to become and to stop being the first responder,
+        // with its own delegate's questions and news. The input may be destroyed by its
+        // delegate on the way; nothing of it is touched after that.
+        bool startEditing(QWidget* editor, const std::function<bool()>& shouldBegin,
+                          const std::function<void()>& didBegin);
+        bool stopEditing(QWidget* editor, const std::function<bool()>& shouldEnd, const std::function<void()>& didEnd);
     };
 
     static Responder* current();

@@ -246,31 +246,20 @@ bool TextField::isFirstResponder() const {
 }
 
 bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!isEnabled()) return false;
-    QPointer<TextField> self(this);
-    if (delegate_ && !delegate_->textFieldShouldBeginEditing(this)) return false;
-    if (!self || !Keyboard::handOver(this) || !self) return false;
-    // Someone else may have taken the keyboard while the last one let go of it.
-    if (Keyboard::current()) return false;
-    Keyboard::setCurrent(this);
-    edit_->setFocus(Qt::OtherFocusReason);
-    if (delegate_) delegate_->textFieldDidBeginEditing(this);
-    if (self && isFirstResponder()) Keyboard::postWillShow();
-    return self && isFirstResponder();
+    if (!isFirstResponder() && !isEnabled()) return false;
+    return startEditing(
+        edit_, [this] { return !delegate_ || delegate_->textFieldShouldBeginEditing(this); },
+        [this] {
+            if (delegate_) delegate_->textFieldDidBeginEditing(this);
+        });
 }
 
 bool TextField::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    QPointer<TextField> self(this);
-    if (delegate_ && !delegate_->textFieldShouldEndEditing(this)) return false;
-    if (!self) return true;
-    Keyboard::setCurrent(nullptr);
-    if (edit_->hasFocus()) edit_->clearFocus();
-    if (delegate_) delegate_->textFieldDidEndEditing(this);
-    // The keyboard goes only when no text input took it over meanwhile.
-    if (!Keyboard::isHandingOver() && !Keyboard::current()) Keyboard::postWillHide();
-    return true;
+    return stopEditing(
+        edit_, [this] { return !delegate_ || delegate_->textFieldShouldEndEditing(this); },
+        [this] {
+            if (delegate_) delegate_->textFieldDidEndEditing(this);
+        });
 }
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {

@@ -124,29 +124,20 @@ bool TextView::isFirstResponder() const {
 }
 
 bool TextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (edit_->isReadOnly()) return false;
-    QPointer<TextView> self(this);
-    if (delegate_ && !delegate_->textViewShouldBeginEditing(this)) return false;
-    if (!self || !Keyboard::handOver(this) || !self) return false;
-    if (Keyboard::current()) return false;
-    Keyboard::setCurrent(this);
-    edit_->setFocus(Qt::OtherFocusReason);
-    if (delegate_) delegate_->textViewDidBeginEditing(this);
-    if (self && isFirstResponder()) Keyboard::postWillShow();
-    return self && isFirstResponder();
+    if (!isFirstResponder() && edit_->isReadOnly()) return false;
+    return startEditing(
+        edit_, [this] { return !delegate_ || delegate_->textViewShouldBeginEditing(this); },
+        [this] {
+            if (delegate_) delegate_->textViewDidBeginEditing(this);
+        });
 }
 
 bool TextView::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    QPointer<TextView> self(this);
-    if (delegate_ && !delegate_->textViewShouldEndEditing(this)) return false;
-    if (!self) return true;
-    Keyboard::setCurrent(nullptr);
-    if (edit_->hasFocus()) edit_->clearFocus();
-    if (delegate_) delegate_->textViewDidEndEditing(this);
-    if (!Keyboard::isHandingOver() && !Keyboard::current()) Keyboard::postWillHide();
-    return true;
+    return stopEditing(
+        edit_, [this] { return !delegate_ || delegate_->textViewShouldEndEditing(this); },
+        [this] {
+            if (delegate_) delegate_->textViewDidEndEditing(this);
+        });
 }
 
 bool TextView::eventFilter(QObject* watched, QEvent* event) {
