@@ -268,6 +268,7 @@ TEST_F(SmallScreenRegisterTest, TheFormRisesOnceOverTheKeyboardAndComesBack) {
     EXPECT_EQ(reg->belowView->frame(), below);
     h.tap(reg->activeCodeTextFd);
     EXPECT_EQ(reg->belowView->frame(), raised);
+    auto keep = reg->sharedFromThis(); // looked at after it has left
     h.tap(reg->view()->findChild<Button*>("leftBtn")); // leaving while editing
     EXPECT_EQ(reg->belowView->frame(), below);
 }
