@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <climits>
 
 Label::Label(QWidget* parent) : View(parent), font_(Font::systemFontOfSize(17)) {}
 
@@ -45,22 +46,44 @@ void Label::paintEvent(QPaintEvent* event) {
     p.setFont(font_);
     p.setPen(color_);
     QFontMetricsF fm(font_);
-    QString shown = text_;
-    int flags = int(alignment_);
     if (lines_ == 1) {
-        shown = fm.elidedText(text_.simplified(), Qt::ElideRight, width());
-        flags |= Qt::TextSingleLine;
-    } else {
-        flags |= Qt::TextWrapAnywhere;
-        if (lines_ > 1) {
-            const double maxHeight = fm.lineSpacing() * lines_;
-            QRectF area = rect();
-            if (area.height() > maxHeight) {
-                const double top = (flags & Qt::AlignVCenter) ? (area.height() - maxHeight) / 2 : 0;
-                area = QRectF(0, top, area.width(), maxHeight);
-            }
-            p.setClipRect(area);
-        }
+        const QString shown = fm.elidedText(text_.simplified(), Qt::ElideRight, width());
+        p.drawText(rect(), int(alignment_) | Qt::TextSingleLine, shown);
+        return;
     }
-    p.drawText(rect(), flags, shown);
+    // Wrap as the phone does (anywhere, for Chinese), keep the lines that the line limit and
+    // the frame allow, and end the last one with an ellipsis when text is left over.
+    const double lineHeight = fm.lineSpacing();
+    int maxLines = lines_ > 0 ? lines_ : INT_MAX;
+    maxLines = std::min(maxLines, std::max(1, int(height() / lineHeight)));
+    QTextLayout layout(text_, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList shown;
+    bool truncated = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width());
+        if (int(shown.size()) == maxLines) {
+            truncated = true;
+            break;
+        }
+        shown << text_.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    if (truncated && !shown.isEmpty())
+        shown.last() = fm.elidedText(shown.last().trimmed() + QStringLiteral("…"), Qt::ElideRight, width());
+    const double blockHeight = lineHeight * shown.size();
+    double y = 0;
+    if (alignment_ & Qt::AlignVCenter) y = (height() - blockHeight) / 2;
+    if (alignment_ & Qt::AlignBottom) y = height() - blockHeight;
+    const int horizontal = int(alignment_ & Qt::AlignHorizontal_Mask);
+    for (const QString& line : shown) {
+        p.drawText(QRectF(0, y, width(), lineHeight), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
+                   line.trimmed());
+        y += lineHeight;
+    }
 }

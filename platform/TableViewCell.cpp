@@ -227,7 +227,7 @@ void TableViewCell::mousePressEvent(QMouseEvent* event) {
         return;
     }
     tracking_ = true;
-    if (table_->allowsSelection()) setHighlighted(true);
+    if (tableView()->allowsSelection()) setHighlighted(true);
 }
 
 void TableViewCell::mouseReleaseEvent(QMouseEvent* event) {
@@ -237,5 +237,8 @@ void TableViewCell::mouseReleaseEvent(QMouseEvent* event) {
     }
     tracking_ = false;
     setHighlighted(false);
-    if (rect().contains(event->position().toPoint()) && table_) table_->cellTapped(this);
+    if (rect().contains(event->position().toPoint()) && table_) tableView()->cellTapped(this);
 }
+
+TableView* TableViewCell::tableView() const { return static_cast<TableView*>(table_.data()); }
+void TableViewCell::setTableView(TableView* table) { table_ = table; }

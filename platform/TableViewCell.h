@@ -55,8 +55,8 @@ public:
     virtual void layoutSubviews();
 
     // The table whose row the cell is now (set by the table).
-    TableView* tableView() const { return table_; }
-    void setTableView(TableView* table) { table_ = table; }
+    TableView* tableView() const;
+    void setTableView(TableView* table);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,5 +80,6 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool tracking_ = false;
-    QPointer<TableView> table_;
+    // The table this cell is shown in; a QWidget pointer so the header stands on its own.
+    QPointer<QWidget> table_;
 };
