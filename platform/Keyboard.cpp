@@ -100,3 +100,9 @@ bool Keyboard::Responder::stopEditing(QWidget* editor, const std::function<bool(
     if (!Keyboard::isHandingOver() && !Keyboard::current()) Keyboard::postWillHide();
     return true;
 }
+
+bool Keyboard::acceptsFocusHandOver() {
+    Responder* r = current();
+    QWidget* w = r ? r->responderWidget() : nullptr;
+    return w && w->isVisible();
+}

@@ -50,6 +50,9 @@ public:
     // For text inputs only.
     // Asks the current responder to give way to `next`; false when it refused.
     static bool handOver(Responder* next);
+    // Whether focus arriving at an input by Qt's own move may begin editing there: only while
+    // the input editing now is still on show (the user moving on with the Tab key).
+    static bool acceptsFocusHandOver();
     static bool isHandingOver();
     static void setCurrent(Responder* responder);
     static void postWillShow();

@@ -274,8 +274,10 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
         if (isFirstResponder()) break;
         // A window coming to the front hands focus to its first input by itself; on the
         // phone nothing edits until it is touched.
+        // Nor does focus that Qt moves on by itself when the editing input's screen goes away:
+        // only a hand-over from an input still on show (the Tab key) begins editing here.
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason ||
-            !becomeFirstResponder())
+            !Keyboard::acceptsFocusHandOver() || !becomeFirstResponder())
             edit_->clearFocus();
         break;
     }
@@ -285,7 +287,7 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
             break;
         // Focus that moves to another text input hands the keyboard over there; focus that
         // is taken away (a view ending editing) ends editing here.
-        if (!Keyboard::isTextInput(QApplication::focusWidget())) resignFirstResponder();
+        if (!isVisible() || !Keyboard::isTextInput(QApplication::focusWidget())) resignFirstResponder();
         break;
     }
     default:

@@ -151,8 +151,10 @@ bool TextView::eventFilter(QObject* watched, QEvent* event) {
         if (watched != edit_ || isFirstResponder()) break;
         // A window coming to the front hands focus to its first input by itself; on the
         // phone nothing edits until it is touched.
+        // Nor does focus that Qt moves on by itself when the editing input's screen goes away:
+        // only a hand-over from an input still on show (the Tab key) begins editing here.
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason ||
-            !becomeFirstResponder())
+            !Keyboard::acceptsFocusHandOver() || !becomeFirstResponder())
             edit_->clearFocus();
         break;
     }
@@ -161,7 +163,7 @@ bool TextView::eventFilter(QObject* watched, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (!isFirstResponder() || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
-        if (!Keyboard::isTextInput(QApplication::focusWidget())) resignFirstResponder();
+        if (!isVisible() || !Keyboard::isTextInput(QApplication::focusWidget())) resignFirstResponder();
         break;
     }
     default:

@@ -12,7 +12,20 @@ ViewController::ViewController() = default;
 ViewController::~ViewController() {
     if (view_) {
         view_->hide();
+        detachScreenViews(view_);
         delete view_.data();
+    }
+}
+
+void ViewController::detachScreenViews(QWidget* container) {
+    // A screen's view lives exactly as long as its screen: views of other screens shown
+    // inside this one (a stack's top, a tab) leave with their own screen, never with ours,
+    // since a reply block may still hold that screen and reach into its views.
+    for (QWidget* w : container->findChildren<QWidget*>()) {
+        if (w->property(kScreenViewProperty).toBool()) {
+            w->hide();
+            w->setParent(nullptr);
+        }
     }
 }
 
@@ -36,7 +49,9 @@ void ViewController::loadView() {
 
 void ViewController::setView(View* view) {
     view_ = view;
-    if (view_) view_->setObjectName(QString::fromUtf8(metaObject()->className()) + ".view");
+    if (!view_) return;
+    view_->setObjectName(QString::fromUtf8(metaObject()->className()) + ".view");
+    view_->setProperty(kScreenViewProperty, true);
 }
 
 NavigationController* ViewController::navigationController() const {

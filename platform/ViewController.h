@@ -62,6 +62,10 @@ public:
     virtual bool shouldPerformSegueWithIdentifier(const QString& /*identifier*/, const std::any& /*sender*/) { return true; }
 
     std::shared_ptr<ViewController> sharedFromThis() { return shared_from_this(); }
+    // Takes the root views of screens out of `container`, so that deleting the container
+    // never deletes a view whose screen is still alive.
+    static void detachScreenViews(QWidget* container);
+    static constexpr const char* kScreenViewProperty = "torvaskScreenView";
     // Whether this screen's view is in the window and shown.
     bool isVisible() const { return appeared_; }
 

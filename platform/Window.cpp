@@ -18,6 +18,7 @@ void Window::reset() {
     Window* w = slot();
     slot() = nullptr;
     if (!w) return;
+    ViewController::detachScreenViews(w);
     w->layers_.clear();
     w->root_.reset();
     w->deleteLater();
