@@ -6,6 +6,8 @@ QColor AccountForm::pageColor() { return rgb(239, 239, 244); }
 
 QColor AccountForm::accentColor() { return rgb(11, 110, 138); }
 
+QColor AccountForm::lightGray() { return rgb(170, 170, 170); }
+
 TextField* AccountForm::field(View* parent, const Rect& frame, const QString& placeholder, bool secure) {
     auto* f = new TextField(frame);
     parent->addSubview(f);
@@ -23,7 +25,7 @@ Button* AccountForm::actionButton(View* parent, const Rect& frame, const QString
     b->setBackgroundColor(accentColor());
     b->setTitle(title, ControlStateNormal);
     b->setTitleColor(Qt::white, ControlStateNormal);
-    b->setTitleColor(Qt::lightGray, ControlStateHighlighted);
+    b->setTitleColor(lightGray(), ControlStateHighlighted);
     b->setTitleFont(Font::systemFontOfSize(17));
     return b;
 }
@@ -33,7 +35,7 @@ Button* AccountForm::linkButton(View* parent, const Rect& frame, const QString& 
     parent->addSubview(b);
     b->setTitle(title, ControlStateNormal);
     b->setTitleColor(accentColor(), ControlStateNormal);
-    b->setTitleColor(Qt::lightGray, ControlStateHighlighted);
+    b->setTitleColor(lightGray(), ControlStateHighlighted);
     b->setTitleFont(Font::systemFontOfSize(14));
     return b;
 }

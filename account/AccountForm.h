@@ -11,6 +11,8 @@ class AccountForm {
 public:
     static QColor pageColor();
     static QColor accentColor();
+    // The phone's light grey (two thirds white), for highlighted titles.
+    static QColor lightGray();
 
     // A white input row of the standard height, 44 points.
     static TextField* field(View* parent, const Rect& frame, const QString& placeholder, bool secure = false);

@@ -27,7 +27,7 @@ void LoginViewController::viewDidLoad() {
     dismissBtn->setObjectName("dismissBtn");
     dismissBtn->setImage("backBtn.png", ControlStateNormal);
     dismissBtn->setTitleColor(Qt::white, ControlStateNormal);
-    dismissBtn->setTitleColor(Qt::lightGray, ControlStateHighlighted);
+    dismissBtn->setTitleColor(AccountForm::lightGray(), ControlStateHighlighted);
     dismissBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressDisMissAction(sender); });
     view()->addSubview(dismissBtn);
 

@@ -45,6 +45,8 @@ TEST_F(LoginTest, LoadsAsTheStackRootWithItsOwnCloseButton) {
     EXPECT_TRUE(h.app()->loginNv->isNavigationBarHidden());
     EXPECT_EQ(login->dismissBtn->frame(), (Rect{0, 22, 88, 44}));
     EXPECT_EQ(login->dismissBtn->imageNameForState(ControlStateNormal), "backBtn.png");
+    EXPECT_EQ(login->dismissBtn->titleColorForState(ControlStateNormal), QColor(Qt::white));
+    EXPECT_EQ(login->dismissBtn->titleColorForState(ControlStateHighlighted), QColor(170, 170, 170));
     EXPECT_TRUE(h.reachable(login->dismissBtn)) << "the close button lies above the drawn bar";
     EXPECT_TRUE(login->passwordTextFd->isSecureTextEntry());
 
