@@ -173,7 +173,6 @@ void RegisterViewController::registerSucceeded(const QJsonValue& answer) {
     else
         Log::info(QStringLiteral("registration answer without a member: %1").arg(LogFormat::describe(answer)));
 
-    const QString msg = Envelope::msg(answer);
-    ProgressHUD::showSuccessWithStatus(msg.isEmpty() ? QStringLiteral("注册成功") : msg);
+    ProgressHUD::showSuccessWithStatus(Envelope::msg(answer));
     if (NavigationController* nav = navigationController()) nav->popViewControllerAnimated(true);
 }

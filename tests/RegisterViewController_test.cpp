@@ -104,8 +104,9 @@ TEST_F(RegisterTest, RefusalsAndFailuresKeepTheFormAndWriteNoRecord) {
         {"refused without Msg", 200, R"({"IsSuccess":false})", "error:注册失败", false},
         {"server error", 502, "", "error:注册失败", false},
         {"not JSON", 200, "{oops", "error:注册失败", false},
-        // The account exists, but no member is named: nothing half empty is stored.
-        {"success without Data", 200, R"({"IsSuccess":true,"Msg":"注册成功"})", "success:注册成功", true},
+        // The account exists, but no member is named: nothing half empty is stored. The
+        // success notice is the service's "Msg", even an empty one.
+        {"success without Data or Msg", 200, R"({"IsSuccess":true})", "success:", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
