@@ -6,7 +6,7 @@
 #include <QString>
 
 // The look shared by the account screens' forms: white rounded input rows on the grey
-// page, and the firm's teal for buttons.
+// page, and the firm's teal for buttons. Each view is added to `parent` under `name`.
 class AccountForm {
 public:
     static QColor pageColor();
@@ -15,13 +15,22 @@ public:
     static QColor lightGray();
 
     // A white input row of the standard height, 44 points.
-    static TextField* field(View* parent, const Rect& frame, const QString& placeholder, bool secure = false);
+    static TextField* field(View* parent, const char* name, const Rect& frame, const QString& placeholder,
+                            bool secure = false);
     // A wide teal action button with a white title.
-    static Button* actionButton(View* parent, const Rect& frame, const QString& title);
+    static Button* actionButton(View* parent, const char* name, const Rect& frame, const QString& title,
+                                Control::Action action);
     // A plain link in the accent colour, no background.
-    static Button* linkButton(View* parent, const Rect& frame, const QString& title);
-    // The verification-code pair: a teal label showing the idle text or the seconds left,
-    // and an invisible button lying over it that takes the taps.
-    static Label* codeLabel(View* parent, const Rect& frame);
-    static Button* codeButton(View* parent, const Rect& frame);
+    static Button* linkButton(View* parent, const char* name, const Rect& frame, const QString& title,
+                              Control::Action action);
+
+    // The phone number with the verification-code pair beside it: a teal label showing the
+    // idle text or the seconds left, and an invisible button lying over it that takes the taps.
+    struct CodeRow {
+        TextField* phone;
+        Label* label;
+        Button* button;
+    };
+    static CodeRow codeRow(View* parent, double y, const char* phoneName, const char* buttonName,
+                           Control::Action action);
 };

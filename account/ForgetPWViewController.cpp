@@ -1,9 +1,8 @@
 #include "ForgetPWViewController.h"
 
 #include "AccountForm.h"
+#include "AccountRequest.h"
 #include "AppDelegate.h"
-#include "DBMessage.h"
-#include "Envelope.h"
 #include "ProgressHUD.h"
 #include "ReSetPWViewController.h"
 #include "Storyboard.h"
@@ -26,22 +25,18 @@ void ForgetPWViewController::buildForm() {
     View* root = view();
     root->setBackgroundColor(AccountForm::pageColor());
 
-    phoneNameTextFd = AccountForm::field(root, Rect{20, 85, 180, 44}, QStringLiteral("请输入手机号"));
-    phoneNameTextFd->setObjectName("phoneNameTextFd");
-    phoneNameTextFd->setKeyboardType(KeyboardType::PhonePad);
-    activeCodeLabel = AccountForm::codeLabel(root, Rect{210, 85, 90, 44});
-    activeCodeLabel->setObjectName("activeCodeLabel");
-    getTwoCodeBtn = AccountForm::codeButton(root, Rect{210, 85, 90, 44});
-    getTwoCodeBtn->setObjectName("getTwoCodeBtn");
-    getTwoCodeBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { getActiveCodeBtn(sender); });
+    const AccountForm::CodeRow row = AccountForm::codeRow(
+        root, 85, "phoneNameTextFd", "getTwoCodeBtn", [this](Control* sender) { getActiveCodeBtn(sender); });
+    phoneNameTextFd = row.phone;
+    activeCodeLabel = row.label;
+    getTwoCodeBtn = row.button;
 
-    activeCodeTextFd = AccountForm::field(root, Rect{20, 139, 280, 44}, QStringLiteral("请输入验证码"));
-    activeCodeTextFd->setObjectName("activeCodeTextFd");
+    activeCodeTextFd =
+        AccountForm::field(root, "activeCodeTextFd", Rect{20, 139, 280, 44}, QStringLiteral("请输入验证码"));
     activeCodeTextFd->setKeyboardType(KeyboardType::NumberPad);
-
-    confirmBtn = AccountForm::actionButton(root, Rect{20, 209, 280, 44}, QStringLiteral("下一步"));
-    confirmBtn->setObjectName("confirmBtn");
-    confirmBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressConfirmFindPasswordBtn(sender); });
+    confirmBtn =
+        AccountForm::actionButton(root, "confirmBtn", Rect{20, 209, 280, 44}, QStringLiteral("下一步"),
+                                  [this](Control* sender) { pressConfirmFindPasswordBtn(sender); });
 }
 
 void ForgetPWViewController::viewWillDisappear(bool animated) {
@@ -71,27 +66,17 @@ void ForgetPWViewController::findPassWordMethod() {
         return;
     }
 
-    ProgressHUD::showWithStatus(QStringLiteral("找回密码中..."));
     QMap<QString, QString> params;
     params.insert(QStringLiteral("mobile"), mobile);
     params.insert(QStringLiteral("code"), code);
     auto self = std::static_pointer_cast<ForgetPWViewController>(sharedFromThis());
-    DBMessage::shareInstance()->callInterfaceByType(
-        params, QStringLiteral("FindPwd.ashx"),
-        [self](const QJsonValue& answer) {
-            if (Envelope::isSuccess(answer)) {
-                ProgressHUD::dismiss();
-                self->performSegueWithIdentifier(QStringLiteral("findPassword"), std::any(self.get()));
-                return;
-            }
-            const QString msg = Envelope::msg(answer);
-            ProgressHUD::dismiss();
-            ProgressHUD::showShortError(msg.isEmpty() ? QStringLiteral("找回密码失败") : msg);
-        },
-        [self](const HttpError&) {
-            ProgressHUD::dismiss();
-            ProgressHUD::showShortError(QStringLiteral("找回密码失败"));
-        });
+    AccountRequest::Style style{QStringLiteral("FindPwd.ashx"), QStringLiteral("找回密码中..."),
+                                QStringLiteral("找回密码失败")};
+    style.failsAsNotice = true;
+    AccountRequest::post(params, style, [self](const QJsonValue&) {
+        ProgressHUD::dismiss();
+        self->performSegueWithIdentifier(QStringLiteral("findPassword"), std::any(self.get()));
+    });
 }
 
 void ForgetPWViewController::prepareForSegue(StoryboardSegue& segue, const std::any& sender) {

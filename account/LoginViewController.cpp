@@ -1,11 +1,8 @@
 #include "LoginViewController.h"
 
 #include "AccountForm.h"
+#include "AccountRequest.h"
 #include "AppDelegate.h"
-#include "DBMessage.h"
-#include "Envelope.h"
-#include "Log.h"
-#include "LogFormat.h"
 #include "MD5.h"
 #include "NavigationController.h"
 #include "ProgressHUD.h"
@@ -28,7 +25,8 @@ void LoginViewController::viewDidLoad() {
     dismissBtn->setImage("backBtn.png", ControlStateNormal);
     dismissBtn->setTitleColor(Qt::white, ControlStateNormal);
     dismissBtn->setTitleColor(AccountForm::lightGray(), ControlStateHighlighted);
-    dismissBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressDisMissAction(sender); });
+    dismissBtn->addTarget(ControlEvent::TouchUpInside,
+                          [this](Control* sender) { pressDisMissAction(sender); });
     view()->addSubview(dismissBtn);
 
     addTapGestureRecognizer(view(), [this](TapGestureRecognizer*) { keyboardHide(); });
@@ -46,27 +44,21 @@ void LoginViewController::buildForm() {
     View* root = view();
     root->setBackgroundColor(AccountForm::pageColor());
 
-    phoneNumberTextFd = AccountForm::field(root, Rect{20, 90, 280, 44}, QStringLiteral("请输入手机号"));
-    phoneNumberTextFd->setObjectName("phoneNumberTextFd");
+    phoneNumberTextFd =
+        AccountForm::field(root, "phoneNumberTextFd", Rect{20, 90, 280, 44}, QStringLiteral("请输入手机号"));
     phoneNumberTextFd->setKeyboardType(KeyboardType::PhonePad);
-
-    passwordTextFd = AccountForm::field(root, Rect{20, 144, 280, 44}, QStringLiteral("请输入密码"), true);
-    passwordTextFd->setObjectName("passwordTextFd");
-
-    loginBtn = AccountForm::actionButton(root, Rect{20, 214, 280, 44}, QStringLiteral("登录"));
-    loginBtn->setObjectName("loginBtn");
-    loginBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressLoginBtn(sender); });
+    passwordTextFd = AccountForm::field(root, "passwordTextFd", Rect{20, 144, 280, 44},
+                                        QStringLiteral("请输入密码"), true);
+    loginBtn = AccountForm::actionButton(root, "loginBtn", Rect{20, 214, 280, 44}, QStringLiteral("登录"),
+                                         [this](Control* sender) { pressLoginBtn(sender); });
 
     // The two ways on are the scene's own links; nothing is handed to them.
-    registerBtn = AccountForm::linkButton(root, Rect{20, 270, 100, 30}, QStringLiteral("新用户注册"));
-    registerBtn->setObjectName("registerBtn");
-    registerBtn->addTarget(ControlEvent::TouchUpInside,
-                           [this](Control*) { performSegueWithIdentifier(QStringLiteral("register")); });
-
-    forgetPasswordBtn = AccountForm::linkButton(root, Rect{200, 270, 100, 30}, QStringLiteral("忘记密码?"));
-    forgetPasswordBtn->setObjectName("forgetPasswordBtn");
-    forgetPasswordBtn->addTarget(ControlEvent::TouchUpInside,
-                                 [this](Control*) { performSegueWithIdentifier(QStringLiteral("forgetPassword")); });
+    registerBtn =
+        AccountForm::linkButton(root, "registerBtn", Rect{20, 270, 100, 30}, QStringLiteral("新用户注册"),
+                                [this](Control*) { performSegueWithIdentifier(QStringLiteral("register")); });
+    forgetPasswordBtn = AccountForm::linkButton(
+        root, "forgetPasswordBtn", Rect{200, 270, 100, 30}, QStringLiteral("忘记密码?"),
+        [this](Control*) { performSegueWithIdentifier(QStringLiteral("forgetPassword")); });
 }
 
 void LoginViewController::keyboardHide() {
@@ -96,37 +88,19 @@ void LoginViewController::loginMethod() {
     params.insert(QStringLiteral("baiduchaid"), app->channelId.isNull() ? QString("") : app->channelId);
     params.insert(QStringLiteral("sbtype"), QStringLiteral("1"));
 
-    ProgressHUD::showWithStatus(QStringLiteral("登录中..."));
     auto self = std::static_pointer_cast<LoginViewController>(sharedFromThis());
-    DBMessage::shareInstance()->callInterfaceByType(
-        params, QStringLiteral("Login.ashx"),
-        [self](const QJsonValue& answer) {
-            Log::info(Envelope::msg(answer));
-            if (Envelope::isSuccess(answer)) {
-                self->loginSucceeded(answer);
-                return;
-            }
-            // A refusal never ends a sign-in here, whatever its "Code".
-            const QString msg = Envelope::msg(answer);
-            ProgressHUD::showErrorWithStatus(msg.isEmpty() ? QStringLiteral("登录失败") : msg);
-        },
-        [self](const HttpError& error) {
-            Log::info(LogFormat::describe(error));
-            ProgressHUD::showErrorWithStatus(QStringLiteral("登录失败"));
-        });
+    AccountRequest::post(
+        params, {QStringLiteral("Login.ashx"), QStringLiteral("登录中..."), QStringLiteral("登录失败"), true},
+        [self](const QJsonValue& answer) { self->loginSucceeded(answer); });
 }
 
 void LoginViewController::loginSucceeded(const QJsonValue& answer) {
-    // A success that names no member would store a record that signs nobody in while
-    // replacing the one there was: treat it as the failure it is.
-    const QJsonValue data = Envelope::data(answer);
-    const QMap<QString, QString> record = SignInRecord::fromData(data);
-    if (!data.isObject() || record.value(QStringLiteral("Id")).isEmpty()) {
-        Log::info(QStringLiteral("login answer without a member: %1").arg(LogFormat::describe(answer)));
+    const std::optional<QMap<QString, QString>> record = AccountRequest::memberRecord(answer);
+    if (!record) {
         ProgressHUD::showErrorWithStatus(QStringLiteral("登录失败"));
         return;
     }
-    SignInRecord::save(record);
+    SignInRecord::save(*record);
 
     AppDelegate* app = sharedAppDelegate();
     if (app && app->tabBarVC) {

@@ -1,8 +1,7 @@
 #include "ReSetPWViewController.h"
 
 #include "AccountForm.h"
-#include "DBMessage.h"
-#include "Envelope.h"
+#include "AccountRequest.h"
 #include "MD5.h"
 #include "NavigationController.h"
 #include "ProgressHUD.h"
@@ -16,11 +15,10 @@ void ReSetPWViewController::viewDidLoad() {
 
     View* root = view();
     root->setBackgroundColor(AccountForm::pageColor());
-    newPasswordTextFd = AccountForm::field(root, Rect{20, 85, 280, 44}, QStringLiteral("请输入6-16位新密码"), true);
-    newPasswordTextFd->setObjectName("newPasswordTextFd");
-    confirmBtn = AccountForm::actionButton(root, Rect{20, 155, 280, 44}, QStringLiteral("确定"));
-    confirmBtn->setObjectName("confirmBtn");
-    confirmBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressConfirmNewPasswordBtn(sender); });
+    newPasswordTextFd = AccountForm::field(root, "newPasswordTextFd", Rect{20, 85, 280, 44},
+                                           QStringLiteral("请输入6-16位新密码"), true);
+    confirmBtn = AccountForm::actionButton(root, "confirmBtn", Rect{20, 155, 280, 44}, QStringLiteral("确定"),
+                                           [this](Control* sender) { pressConfirmNewPasswordBtn(sender); });
 }
 
 void ReSetPWViewController::viewWillDisappear(bool animated) {
@@ -39,21 +37,16 @@ void ReSetPWViewController::setNewPassWordMethod() {
         return;
     }
 
-    ProgressHUD::showWithStatus(QStringLiteral("重置密码中..."));
     QMap<QString, QString> params;
     params.insert(QStringLiteral("mobile"), phoneName_);
     params.insert(QStringLiteral("pwd"), MD5(password.toUtf8()).MD5HexDigest());
     auto self = std::static_pointer_cast<ReSetPWViewController>(sharedFromThis());
-    DBMessage::shareInstance()->callInterfaceByType(
-        params, QStringLiteral("ResetPwd.ashx"),
-        [self](const QJsonValue& answer) {
-            if (Envelope::isSuccess(answer)) {
-                ProgressHUD::dismiss();
-                if (NavigationController* nav = self->navigationController()) nav->popToRootViewControllerAnimated(true);
-                return;
-            }
-            const QString msg = Envelope::msg(answer);
-            ProgressHUD::showErrorWithStatus(msg.isEmpty() ? QStringLiteral("重置密码失败") : msg);
-        },
-        [](const HttpError&) { ProgressHUD::showErrorWithStatus(QStringLiteral("重置密码失败")); });
+    AccountRequest::post(
+        params,
+        {QStringLiteral("ResetPwd.ashx"), QStringLiteral("重置密码中..."), QStringLiteral("重置密码失败")},
+        [self](const QJsonValue&) {
+            ProgressHUD::dismiss();
+            if (NavigationController* nav = self->navigationController())
+                nav->popToRootViewControllerAnimated(true);
+        });
 }

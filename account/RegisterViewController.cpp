@@ -1,12 +1,10 @@
 #include "RegisterViewController.h"
 
 #include "AccountForm.h"
+#include "AccountRequest.h"
 #include "AppDelegate.h"
-#include "DBMessage.h"
 #include "Envelope.h"
 #include "Keyboard.h"
-#include "Log.h"
-#include "LogFormat.h"
 #include "MD5.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -32,30 +30,27 @@ void RegisterViewController::buildForm() {
     View* root = view();
     root->setBackgroundColor(AccountForm::pageColor());
 
-    phoneNumberTextFd = AccountForm::field(root, Rect{20, 85, 180, 44}, QStringLiteral("请输入手机号"));
-    phoneNumberTextFd->setObjectName("phoneNumberTextFd");
-    phoneNumberTextFd->setKeyboardType(KeyboardType::PhonePad);
-    activeCodeLabel = AccountForm::codeLabel(root, Rect{210, 85, 90, 44});
-    activeCodeLabel->setObjectName("activeCodeLabel");
-    getTwoCodeBtn = AccountForm::codeButton(root, Rect{210, 85, 90, 44});
-    getTwoCodeBtn->setObjectName("getTwoCodeBtn");
-    getTwoCodeBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressSendActiveBtn(sender); });
+    const AccountForm::CodeRow row =
+        AccountForm::codeRow(root, 85, "phoneNumberTextFd", "getTwoCodeBtn",
+                             [this](Control* sender) { pressSendActiveBtn(sender); });
+    phoneNumberTextFd = row.phone;
+    activeCodeLabel = row.label;
+    getTwoCodeBtn = row.button;
 
     // The rest of the form rises over the keyboard on the small screen.
     belowView = new View(Rect{0, 139, 320, 240});
     belowView->setObjectName("belowView");
     root->addSubview(belowView);
-    activeCodeTextFd = AccountForm::field(belowView, Rect{20, 0, 280, 44}, QStringLiteral("请输入验证码"));
-    activeCodeTextFd->setObjectName("activeCodeTextFd");
+    activeCodeTextFd = AccountForm::field(belowView, "activeCodeTextFd", Rect{20, 0, 280, 44},
+                                          QStringLiteral("请输入验证码"));
     activeCodeTextFd->setKeyboardType(KeyboardType::NumberPad);
-    passwordTextFd = AccountForm::field(belowView, Rect{20, 54, 280, 44}, QStringLiteral("请输入密码"), true);
-    passwordTextFd->setObjectName("passwordTextFd");
-    confirmPasswordTextFd =
-        AccountForm::field(belowView, Rect{20, 108, 280, 44}, QStringLiteral("请再次输入密码"), true);
-    confirmPasswordTextFd->setObjectName("confirmPasswordTextFd");
-    registerBtn = AccountForm::actionButton(belowView, Rect{20, 178, 280, 44}, QStringLiteral("注册"));
-    registerBtn->setObjectName("registerBtn");
-    registerBtn->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressConfirmRegisterBtn(sender); });
+    passwordTextFd = AccountForm::field(belowView, "passwordTextFd", Rect{20, 54, 280, 44},
+                                        QStringLiteral("请输入密码"), true);
+    confirmPasswordTextFd = AccountForm::field(belowView, "confirmPasswordTextFd", Rect{20, 108, 280, 44},
+                                               QStringLiteral("请再次输入密码"), true);
+    registerBtn =
+        AccountForm::actionButton(belowView, "registerBtn", Rect{20, 178, 280, 44}, QStringLiteral("注册"),
+                                  [this](Control* sender) { pressConfirmRegisterBtn(sender); });
 }
 
 void RegisterViewController::viewWillAppear(bool animated) {
@@ -64,8 +59,10 @@ void RegisterViewController::viewWillAppear(bool animated) {
     // Once per appearance: the pair goes again when the screen disappears.
     center.removeObserver(this, Keyboard::WillShowNotification);
     center.removeObserver(this, Keyboard::WillHideNotification);
-    center.addObserver(this, Keyboard::WillShowNotification, [this](const std::any& info) { keyboardWillShow(info); });
-    center.addObserver(this, Keyboard::WillHideNotification, [this](const std::any& info) { keyboardWillHide(info); });
+    center.addObserver(this, Keyboard::WillShowNotification,
+                       [this](const std::any& info) { keyboardWillShow(info); });
+    center.addObserver(this, Keyboard::WillHideNotification,
+                       [this](const std::any& info) { keyboardWillHide(info); });
 }
 
 void RegisterViewController::viewWillDisappear(bool animated) {
@@ -140,39 +137,21 @@ void RegisterViewController::registerMethod() {
         return;
     }
 
-    ProgressHUD::showWithStatus(QStringLiteral("注册中..."));
     QMap<QString, QString> params;
     params.insert(QStringLiteral("mobile"), mobile);
     params.insert(QStringLiteral("pwd"), MD5(password.toUtf8()).MD5HexDigest());
     params.insert(QStringLiteral("code"), code);
     auto self = std::static_pointer_cast<RegisterViewController>(sharedFromThis());
-    DBMessage::shareInstance()->callInterfaceByType(
-        params, QStringLiteral("Register.ashx"),
-        [self](const QJsonValue& answer) {
-            Log::info(Envelope::msg(answer));
-            if (Envelope::isSuccess(answer)) {
-                self->registerSucceeded(answer);
-                return;
-            }
-            const QString msg = Envelope::msg(answer);
-            ProgressHUD::showErrorWithStatus(msg.isEmpty() ? QStringLiteral("注册失败") : msg);
-        },
-        [self](const HttpError& error) {
-            Log::info(LogFormat::describe(error));
-            ProgressHUD::showErrorWithStatus(QStringLiteral("注册失败"));
-        });
+    AccountRequest::post(
+        params,
+        {QStringLiteral("Register.ashx"), QStringLiteral("注册中..."), QStringLiteral("注册失败"), true},
+        [self](const QJsonValue& answer) { self->registerSucceeded(answer); });
 }
 
 void RegisterViewController::registerSucceeded(const QJsonValue& answer) {
-    // The account exists either way; only a member the answer names is signed in, so a
-    // record is never stored half empty over the one there was.
-    const QJsonValue data = Envelope::data(answer);
-    const QMap<QString, QString> record = SignInRecord::fromData(data);
-    if (data.isObject() && !record.value(QStringLiteral("Id")).isEmpty())
-        SignInRecord::save(record);
-    else
-        Log::info(QStringLiteral("registration answer without a member: %1").arg(LogFormat::describe(answer)));
-
+    // The account exists either way; only a member the answer names is signed in.
+    if (const std::optional<QMap<QString, QString>> record = AccountRequest::memberRecord(answer))
+        SignInRecord::save(*record);
     ProgressHUD::showSuccessWithStatus(Envelope::msg(answer));
     if (NavigationController* nav = navigationController()) nav->popViewControllerAnimated(true);
 }
