@@ -175,10 +175,9 @@ TEST_F(ExpressDetail, ASingleStepIsAListOfOneAndMissingTextsShowEmpty) {
     EXPECT_EQ(h.hudKind(), ProgressHUD::Kind::None);
 }
 
-TEST_F(ExpressDetail, DecodesAnAnswerAsItsDeclarationSays) {
-    QStringEncoder toGbk("GBK");
+TEST_F(ExpressDetail, ReadsTheAnswerAsUtf8WhateverItsDeclarationSays) {
     services.tracking.reply("billQuery.do", 200, "text/xml",
-                            answer({{"2026-12-03 10:11:12", toGbk.encode(QStringLiteral("快件已签收"))}},
+                            answer({{"2026-12-03 10:11:12", QStringLiteral("快件已签收").toUtf8()}},
                                    R"(<?xml version="1.0" encoding="GBK"?>)"));
     PastGuide h;
     auto vc = open(h, withOrder("7700123456"));
@@ -211,6 +210,9 @@ TEST_F(ExpressDetail, AnswersWithoutStepsEndInNoRecords) {
                          "Orders></Response>"},
         {"GBK bytes sent as UTF-8",
          answer({{"2026-12-01 08:00:00", toGbk.encode(QStringLiteral("已揽收"))}})},
+        {"GBK bytes declared as GBK",
+         answer({{"2026-12-01 08:00:00", toGbk.encode(QStringLiteral("已揽收"))}},
+                R"(<?xml version="1.0" encoding="GBK"?>)")},
         {"huge and endlessly nested", deep},
         {"huge garbage", garbage, "application/octet-stream"},
     };

@@ -9,6 +9,7 @@
 #include "PathTools.h"
 #include "ProgressHUD.h"
 #include "Storyboard.h"
+#include "TextEncoding.h"
 #include "XmlDictionaryReader.h"
 
 #include <QFontMetricsF>
@@ -100,8 +101,15 @@ void ExpressDetailViewController::expressDetailMethod(const QString& expressOrde
 }
 
 QList<QVariantMap> ExpressDetailViewController::stepsOfAnswer(const QByteArray& data) {
+    // The service speaks UTF-8 only: bytes that are not UTF-8 are no answer, whatever their
+    // XML declaration claims, and a declaration naming another encoding is not followed.
+    const std::optional<QString> text = TextEncoding::decodeUtf8(data);
+    if (!text) {
+        Log::info(QStringLiteral("tracking answer is not UTF-8 text"));
+        return {};
+    }
     QString error;
-    const QVariantMap answer = XmlDictionaryReader::dictionaryForXMLData(data, &error);
+    const QVariantMap answer = XmlDictionaryReader::dictionaryForXMLString(*text, &error);
     if (answer.isEmpty()) {
         Log::info(QStringLiteral("tracking answer unreadable: %1").arg(error));
         return {};
