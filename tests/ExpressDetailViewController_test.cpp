@@ -282,9 +282,14 @@ TEST_F(ExpressDetail, OpenedFromTheStatusListShowsBothAddresses) {
     const struct {
         const char* name;
         QString send, accept;
+        int sendLines;
     } cases[] = {
-        {"one line each", QStringLiteral("上海市徐汇区"), QStringLiteral("北京市朝阳区")},
-        {"a wrapped sender", longAddress, QStringLiteral("北京市朝阳区")},
+        {"one line each", QStringLiteral("上海市徐汇区"), QStringLiteral("北京市朝阳区"), 1},
+        {"a wrapped sender", longAddress, QStringLiteral("北京市朝阳区"), 3},
+        // Broken anywhere this fits two lines; broken between words, as drawn, it needs three.
+        {"a sender wrapped between words",
+         QStringLiteral("广州市天河区 Guangzhou International Finance Center 汐垣营业部"),
+         QStringLiteral("北京市朝阳区"), 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,10 +306,12 @@ TEST_F(ExpressDetail, OpenedFromTheStatusListShowsBothAddresses) {
         const double s = ExpressDetailViewController::textSizeForText(c.send).height;
         const double a = ExpressDetailViewController::textSizeForText(c.accept).height;
         EXPECT_EQ(a, lineHeight());
-        if (c.send == longAddress)
-            EXPECT_GE(s, 2 * lineHeight()) << "a long address wraps within 230 points";
-        else
+        if (c.sendLines == 1) {
             EXPECT_EQ(s, lineHeight());
+        } else {
+            EXPECT_GT(s, (c.sendLines - 1) * lineHeight()) << "a long address wraps within 230 points";
+            EXPECT_LE(s, c.sendLines * lineHeight());
+        }
 
         QWidget* hv = header(*vc);
         ASSERT_TRUE(hv);

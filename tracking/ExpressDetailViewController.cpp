@@ -13,6 +13,7 @@
 #include "XmlDictionaryReader.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <algorithm>
 
 REGISTER_VIEW_CONTROLLER(ExpressDetailViewController)
@@ -157,11 +158,26 @@ void ExpressDetailViewController::showFailure(const HttpError& error) {
 
 Size ExpressDetailViewController::textSizeForText(const QString& text) {
     const QFont font = Font::systemFontOfSize(headerFontSize);
-    const double height = std::min(Label::heightForText(text, font, addressWidth), addressMaxHeight);
-    const QRectF used =
-        QFontMetricsF(font).boundingRect(QRectF(0, 0, addressWidth, addressMaxHeight),
-                                         Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, text);
-    return {std::min(std::ceil(used.width()), addressWidth), height};
+    const double lineHeight = QFontMetricsF(font).lineSpacing();
+    // Lines break between words (a word wider than the room breaks where it must), the way
+    // the header's labels draw them: measured any other way, an address with Latin words
+    // would get fewer lines than it needs and lose its end. Only whole lines fit the height;
+    // an empty text still takes one.
+    const int maxLines = std::max(1, int(addressMaxHeight / lineHeight));
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    double width = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && lines < maxLines; line = layout.createLine()) {
+        line.setLineWidth(addressWidth);
+        width = std::max(width, line.naturalTextWidth());
+        ++lines;
+    }
+    layout.endLayout();
+    return {std::min(std::ceil(width), addressWidth), std::ceil(std::max(lines, 1) * lineHeight)};
 }
 
 int ExpressDetailViewController::numberOfRowsInSection(TableView*, int) {
