@@ -11,22 +11,15 @@ using namespace AccountSupport;
 
 namespace {
 
-struct RecoveryTest : ::testing::Test {
-    FirmServices services;
-    AppHarness h{unlaunched()};
-    LoginViewController* login = nullptr;
+struct RecoveryTest : LoginStackTest {
     ForgetPWViewController* forget = nullptr;
     // A member signed in earlier: recovery must leave the record alone.
     const QMap<QString, QString> earlier{{"Id", "7"}, {"Mobile", "13900000000"}, {"Token", "old"}};
 
     void SetUp() override {
-        ASSERT_TRUE(services.started());
-        launchPastGuide(h);
+        LoginStackTest::SetUp();
+        if (HasFatalFailure()) return;
         SignInRecord::save(earlier);
-        h.tabs()->presentViewController(h.app()->loginNv, true);
-        h.settle();
-        login = h.visible<LoginViewController>();
-        ASSERT_NE(login, nullptr);
         h.tap(login->forgetPasswordBtn);
         forget = h.visible<ForgetPWViewController>();
         ASSERT_NE(forget, nullptr);
@@ -38,7 +31,7 @@ struct RecoveryTest : ::testing::Test {
     ReSetPWViewController* proveNumber(const QString& phone = kPhone) {
         services.main.replyJson("FindPwd.ashx", QJsonObject{{"IsSuccess", true}, {"Msg", "验证通过"}});
         fill(forget->phoneNameTextFd, phone);
-        fill(forget->activeCodeTextFd, "482913");
+        fill(forget->activeCodeTextFd, "a1b2c3"); // six characters of any kind pass the screen's check
         h.tap(forget->confirmBtn);
         h.waitFor([this] { return h.visible<ReSetPWViewController>() != nullptr; });
         return h.visible<ReSetPWViewController>();
@@ -81,7 +74,7 @@ TEST_F(RecoveryTest, RecoversAndResetsBackToTheLoginScreen) {
     ReSetPWViewController* reset = proveNumber();
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(services.main.lastRequest("FindPwd.ashx").form,
-              (QMap<QString, QString>{{"code", "482913"}, {"mobile", kPhone}}));
+              (QMap<QString, QString>{{"code", "a1b2c3"}, {"mobile", kPhone}}));
     EXPECT_EQ(h.hudHistory(), QStringList{"status:找回密码中..."}) << "taken down without a notice";
     EXPECT_EQ(h.hudKind(), ProgressHUD::Kind::None);
     EXPECT_EQ(reset->phoneName(), kPhone);
@@ -138,18 +131,12 @@ TEST_F(RecoveryTest, TheNewPasswordMustBeSixToSixteenCharacters) {
 }
 
 TEST_F(RecoveryTest, RefusalsAndFailuresStayOnTheirScreen) {
-    struct Case {
-        const char* name;
-        int status;
-        QByteArray body;
-        QString shown;
-    };
-    const Case find[] = {
+    const ScriptedAnswer find[] = {
         {"refused", 200, R"({"IsSuccess":false,"Code":101,"Msg":"验证码错误"})", "notice:验证码错误"},
         {"refused without Msg", 200, R"({"IsSuccess":false,"Msg":null})", "notice:找回密码失败"},
         {"server error", 500, "", "notice:找回密码失败"},
     };
-    for (const Case& c : find) {
+    for (const ScriptedAnswer& c : find) {
         SCOPED_TRACE(c.name);
         services.main.reply("FindPwd.ashx", c.status, "application/json", c.body);
         ProgressHUD::clearHistory();
@@ -165,12 +152,12 @@ TEST_F(RecoveryTest, RefusalsAndFailuresStayOnTheirScreen) {
 
     ReSetPWViewController* reset = proveNumber();
     ASSERT_NE(reset, nullptr);
-    const Case resets[] = {
+    const ScriptedAnswer resets[] = {
         {"refused", 200, R"({"IsSuccess":false,"Code":102,"Msg":"重置失败，请重试"})", "error:重置失败，请重试"},
         {"server error", 503, "", "error:重置密码失败"},
         {"not JSON", 200, "nope", "error:重置密码失败"},
     };
-    for (const Case& c : resets) {
+    for (const ScriptedAnswer& c : resets) {
         SCOPED_TRACE(c.name);
         services.main.reply("ResetPwd.ashx", c.status, "application/json", c.body);
         ProgressHUD::clearHistory();

@@ -13,19 +13,7 @@ using namespace AccountSupport;
 
 namespace {
 
-struct LoginTest : ::testing::Test {
-    FirmServices services;
-    AppHarness h{unlaunched()};
-    LoginViewController* login = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(services.started());
-        launchPastGuide(h);
-        login = openLoginFromMemberTab(h);
-        ASSERT_NE(login, nullptr);
-        ProgressHUD::clearHistory();
-    }
-
+struct LoginTest : LoginStackTest {
     void logIn(const QString& phone, const QString& password) {
         fill(login->phoneNumberTextFd, phone);
         fill(login->passwordTextFd, password);
@@ -170,13 +158,7 @@ TEST_F(LoginTest, CloseButtonAlwaysEndsOnTheHomeTab) {
 }
 
 TEST_F(LoginTest, RefusalsFailuresAndOddAnswersKeepTheStackAndTheRecord) {
-    struct Case {
-        const char* name;
-        int status;
-        QByteArray body;
-        QString shown;
-    };
-    const Case cases[] = {
+    const ScriptedAnswer cases[] = {
         {"code 101", 200, R"({"IsSuccess":false,"Code":101,"Msg":"登录已过期"})", "error:登录已过期"},
         {"code 102", 200, R"({"IsSuccess":false,"Code":102,"Msg":"密码错误"})", "error:密码错误"},
         {"no Msg", 200, R"({"IsSuccess":false,"Code":1})", "error:登录失败"},
@@ -187,7 +169,7 @@ TEST_F(LoginTest, RefusalsFailuresAndOddAnswersKeepTheStackAndTheRecord) {
         {"Data without Id", 200, R"({"IsSuccess":true,"Msg":"ok","Data":{"Id":null,"Token":"t"}})", "error:登录失败"},
     };
     const QMap<QString, QString> earlier{{"Id", "7"}, {"Mobile", "13900000000"}, {"Token", "old"}};
-    for (const Case& c : cases) {
+    for (const ScriptedAnswer& c : cases) {
         SCOPED_TRACE(c.name);
         SignInRecord::save(earlier);
         services.main.reply("Login.ashx", c.status, "application/json", c.body);

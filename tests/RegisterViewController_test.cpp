@@ -13,17 +13,13 @@ using namespace AccountSupport;
 
 namespace {
 
-template <int ScreenHeight> struct RegisterFixture : ::testing::Test {
-    FirmServices services;
-    AppHarness h{unlaunched(ScreenHeight)};
-    LoginViewController* login = nullptr;
+template <int ScreenHeight> struct RegisterFixture : LoginStackTest {
+    RegisterFixture() : LoginStackTest(ScreenHeight) {}
     RegisterViewController* reg = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(services.started());
-        launchPastGuide(h);
-        login = openLoginFromMemberTab(h);
-        ASSERT_NE(login, nullptr);
+        LoginStackTest::SetUp();
+        if (HasFatalFailure()) return;
         h.tap(login->registerBtn);
         reg = h.visible<RegisterViewController>();
         ASSERT_NE(reg, nullptr);
@@ -92,24 +88,18 @@ TEST_F(RegisterTest, RegistersWithTheDigestAndReturnsToLoginSignedIn) {
 }
 
 TEST_F(RegisterTest, RefusalsAndFailuresKeepTheFormAndWriteNoRecord) {
-    struct Case {
-        const char* name;
-        int status;
-        QByteArray body;
-        QString shown;
-        bool popped;
-    };
-    const Case cases[] = {
-        {"refused", 200, R"({"IsSuccess":false,"Code":101,"Msg":"该手机号已注册"})", "error:该手机号已注册", false},
-        {"refused without Msg", 200, R"({"IsSuccess":false})", "error:注册失败", false},
-        {"server error", 502, "", "error:注册失败", false},
-        {"not JSON", 200, "{oops", "error:注册失败", false},
+    const ScriptedAnswer cases[] = {
+        {"refused", 200, R"({"IsSuccess":false,"Code":101,"Msg":"该手机号已注册"})", "error:该手机号已注册"},
+        {"refused without Msg", 200, R"({"IsSuccess":false})", "error:注册失败"},
+        {"server error", 502, "", "error:注册失败"},
+        {"not JSON", 200, "{oops", "error:注册失败"},
         // The account exists, but no member is named: nothing half empty is stored. The
         // success notice is the service's "Msg", even an empty one.
-        {"success without Data or Msg", 200, R"({"IsSuccess":true})", "success:", true},
+        {"success without Data or Msg", 200, R"({"IsSuccess":true})", "success:"},
     };
-    for (const Case& c : cases) {
+    for (const ScriptedAnswer& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool popped = c.shown.startsWith("success:");
         if (h.visibleScreen() != reg) {
             h.tap(login->registerBtn);
             reg = h.visible<RegisterViewController>();
@@ -121,8 +111,8 @@ TEST_F(RegisterTest, RefusalsAndFailuresKeepTheFormAndWriteNoRecord) {
         h.tap(reg->registerBtn);
         ASSERT_TRUE(h.waitFor([&] { return h.hudHistory().size() >= 2; }));
         EXPECT_EQ(h.hudHistory(), (QStringList{"status:注册中...", c.shown}));
-        EXPECT_EQ(h.visibleScreen() == reg, !c.popped);
-        if (!c.popped) {
+        EXPECT_EQ(h.visibleScreen() == reg, !popped);
+        if (!popped) {
             EXPECT_EQ(reg->passwordTextFd->text(), "abc");
         }
         EXPECT_FALSE(SignInRecord::record().has_value());
@@ -164,19 +154,13 @@ TEST_F(RegisterTest, CodeCountdownRunsSixtySecondsOnThePlatformClock) {
 }
 
 TEST_F(RegisterTest, RefusalOrFailureResetsTheCountdownAtOnce) {
-    struct Case {
-        const char* name;
-        int status;
-        QByteArray body;
-        QString notice;
-    };
-    const Case cases[] = {
+    const ScriptedAnswer cases[] = {
         {"refused", 200, R"({"IsSuccess":false,"Code":101,"Msg":"发送过于频繁"})", "notice:发送过于频繁"},
         {"refused without Msg", 200, R"({"IsSuccess":false,"Msg":null})", "notice:获取验证码失败"},
         {"server error", 500, "", "notice:获取验证码失败"},
         {"answer without an object", 200, "[]", "notice:获取验证码失败"},
     };
-    for (const Case& c : cases) {
+    for (const ScriptedAnswer& c : cases) {
         SCOPED_TRACE(c.name);
         ProgressHUD::clearHistory();
         // Held back a little so the running countdown can be seen first.
@@ -184,7 +168,7 @@ TEST_F(RegisterTest, RefusalOrFailureResetsTheCountdownAtOnce) {
         fill(reg->phoneNumberTextFd, kPhone);
         h.tap(reg->getTwoCodeBtn);
         EXPECT_EQ(reg->activeCodeLabel->text(), "还剩60秒");
-        ASSERT_TRUE(waitForHud(h, c.notice));
+        ASSERT_TRUE(waitForHud(h, c.shown));
         EXPECT_EQ(reg->activeCodeLabel->text(), "发送激活码");
         EXPECT_TRUE(reg->getTwoCodeBtn->isEnabled());
         EXPECT_FALSE(reg->countDown.getTwoCode());

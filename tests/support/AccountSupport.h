@@ -1,10 +1,13 @@
 #pragma once
 #include "AppHarness.h"
 #include "FirmServices.h"
+#include "ProgressHUD.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 class LoginViewController;
 class TextField;
@@ -40,5 +43,32 @@ bool waitForLog(AppHarness& h, const QString& prefix);
 
 // The lower-case hex MD5 of the UTF-8 bytes of `text`, worked out apart from the app.
 QString md5(const QString& text);
+
+// One scripted answer of the main service (HTTP status and body) and the HUD entry the
+// screen shows for it.
+struct ScriptedAnswer {
+    const char* name;
+    int status;
+    QByteArray body;
+    QString shown;
+};
+
+// The loopback services and the app launched on a `screenHeight`-point screen, past the
+// guide, with the login screen brought up from the member's tab and the HUD history clear.
+struct LoginStackTest : ::testing::Test {
+    explicit LoginStackTest(double screenHeight = 568) : h(unlaunched(screenHeight)) {}
+
+    FirmServices services;
+    AppHarness h;
+    LoginViewController* login = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(services.started());
+        launchPastGuide(h);
+        login = openLoginFromMemberTab(h);
+        ASSERT_NE(login, nullptr);
+        ProgressHUD::clearHistory();
+    }
+};
 
 } // namespace AccountSupport
