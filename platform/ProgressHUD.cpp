@@ -112,11 +112,10 @@ void hideHud() {
 
 void finishWith(ProgressHUD::Kind kind, const QString& text) {
     auto& s = state();
-    const bool fullyShown = s.hud && s.hud->isVisible() && s.hud->kind == ProgressHUD::Kind::Status;
-    if (!fullyShown) {
-        hideHud();
-        return;
-    }
+    // A text still on show counts as shown: the new text replaces it and its 0.9 s start
+    // again. With nothing on show there is nothing to end, and nothing appears.
+    const bool fullyShown = s.hud && s.hud->isVisible() && s.hud->kind != ProgressHUD::Kind::None;
+    if (!fullyShown) return;
     record(QString(kind == ProgressHUD::Kind::Success ? "success:" : "error:") + text);
     s.hud->kind = kind;
     s.hud->text = text;
