@@ -94,6 +94,29 @@ TEST(BaseScreen, DrawsItsBarAndPopsWithTheBackButton) {
     }
 }
 
+// The home stack is covered above; the member's stack and the login stack draw the same bar
+// and never show the system one, so a pushed screen's back button is the only way back.
+TEST(BaseScreen, EveryStackShowsOnlyTheDrawnBar) {
+    AppHarness h;
+    signIn();
+    h.tap(tabButton(h, 1));
+    ASSERT_TRUE(h.app()->navTwo);
+    for (const auto& nav : {h.app()->navTwo, h.app()->loginNv}) {
+        SCOPED_TRACE(nav->sceneIdentifier().toStdString());
+        if (nav == h.app()->loginNv) h.tabs()->presentViewController(nav, false);
+        auto notices = Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("noticeVC");
+        nav->pushViewController(notices, false);
+        h.settle();
+        EXPECT_TRUE(nav->isNavigationBarHidden());
+        EXPECT_FALSE(nav->view()->findChild<View*>("systemNavigationBar")->isVisible());
+        auto* back = notices->view()->findChild<Button*>("leftBtn");
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(h.reachable(back));
+        h.tap(back);
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+    }
+}
+
 TEST(BaseScreen, StackRootsHideTheBackButton) {
     AppHarness h;
     auto* root = h.app()->navOne->rootViewController();
