@@ -34,9 +34,23 @@ void Label::setNumberOfLines(int lines) {
 }
 
 double Label::heightForText(const QString& text, const QFont& font, double width) {
-    QFontMetricsF fm(font);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, text);
-    return std::ceil(r.height());
+    // Measured exactly as paintEvent wraps, so a label sized by this shows all its lines.
+    return std::ceil(QFontMetricsF(font).lineSpacing() * std::max(1, wrappedLineCount(text, font, width)));
+}
+
+int Label::wrappedLineCount(const QString& text, const QFont& font, double width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return text.isEmpty() ? 0 : lines;
 }
 
 void Label::paintEvent(QPaintEvent* event) {

@@ -24,6 +24,8 @@ public:
 
     // The height that `text` needs in `font` within `width` points, wrapping as a label does.
     static double heightForText(const QString& text, const QFont& font, double width);
+    // How many lines `text` takes in `font` within `width` points, wrapping as a label does.
+    static int wrappedLineCount(const QString& text, const QFont& font, double width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
