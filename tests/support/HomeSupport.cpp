@@ -5,9 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace HomeSupport {
@@ -26,15 +24,6 @@ void passGuide(AppHarness& h) {
     h.settle();
     ASSERT_EQ(guide->contentOffset().x, 960);
     h.tap(guide->findChild<Button*>("guideButton"));
-}
-
-void typeQuery(AppHarness& h, const QString& text) {
-    IndexViewController* screen = home(h);
-    ASSERT_NE(screen, nullptr);
-    h.tap(screen->searchTextFd);
-    ASSERT_TRUE(screen->searchTextFd->isFirstResponder());
-    QTest::keyClicks(screen->searchTextFd->lineEdit(), text);
-    h.settle();
 }
 
 namespace {

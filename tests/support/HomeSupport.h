@@ -11,8 +11,6 @@ namespace HomeSupport {
 IndexViewController* home(AppHarness& h);
 // Leafs the first-start guide to its last page and taps its button, as a user does.
 void passGuide(AppHarness& h);
-// Taps the query field (search mode begins) and types `text` key by key.
-void typeQuery(AppHarness& h, const QString& text);
 // A Code 128 image of `data` made with zint in the test's temporary folder; its path.
 QString code128Image(const QString& data);
 // The same for a QR code holding `data` as UTF-8.
