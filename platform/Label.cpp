@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <climits>
+#include <limits>
 
 Label::Label(QWidget* parent) : View(parent), font_(Font::systemFontOfSize(17)) {}
 
@@ -34,23 +35,29 @@ void Label::setNumberOfLines(int lines) {
 }
 
 double Label::heightForText(const QString& text, const QFont& font, double width) {
-    // Measured exactly as paintEvent wraps, so a label sized by this shows all its lines.
-    return std::ceil(QFontMetricsF(font).lineSpacing() * std::max(1, wrappedLineCount(text, font, width)));
+    return sizeForText(text, font, width, std::numeric_limits<double>::max()).height;
 }
 
-int Label::wrappedLineCount(const QString& text, const QFont& font, double width) {
+Size Label::sizeForText(const QString& text, const QFont& font, double width, double maxHeight) {
+    // Measured exactly as paintEvent wraps (between words, inside a word only when it must),
+    // so a label sized by this shows all its lines. Only whole lines fit within maxHeight;
+    // an empty text still takes one line.
+    const double lineHeight = QFontMetricsF(font).lineSpacing();
+    const int maxLines = std::max(1, int(std::min(maxHeight / lineHeight, double(INT_MAX / 2))));
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    double widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && lines < maxLines; line = layout.createLine()) {
         line.setLineWidth(width);
+        widest = std::max(widest, line.naturalTextWidth());
         ++lines;
     }
     layout.endLayout();
-    return text.isEmpty() ? 0 : lines;
+    return {std::min(std::ceil(widest), width), std::ceil(std::max(lines, 1) * lineHeight)};
 }
 
 void Label::paintEvent(QPaintEvent* event) {

@@ -24,8 +24,9 @@ public:
 
     // The height that `text` needs in `font` within `width` points, wrapping as a label does.
     static double heightForText(const QString& text, const QFont& font, double width);
-    // How many lines `text` takes in `font` within `width` points, wrapping as a label does.
-    static int wrappedLineCount(const QString& text, const QFont& font, double width);
+    // The size `text` takes in `font` within `width` points and at most `maxHeight` points
+    // (whole lines only), wrapping as a label does.
+    static Size sizeForText(const QString& text, const QFont& font, double width, double maxHeight);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -21,6 +21,7 @@ TEST(Label, MeasuresTextAsItWrapsIt) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Label::heightForText(c.text, font, 230), std::ceil(line * c.lines)) << c.text.toStdString();
-        EXPECT_EQ(std::max(1, Label::wrappedLineCount(c.text, font, 230)), c.lines) << c.text.toStdString();
+        EXPECT_EQ(Label::sizeForText(c.text, font, 230, line * 2).height, std::ceil(line * std::min(c.lines, 2)))
+            << "whole lines within the height: " << c.text.toStdString();
     }
 }

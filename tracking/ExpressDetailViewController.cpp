@@ -157,27 +157,9 @@ void ExpressDetailViewController::showFailure(const HttpError& error) {
 }
 
 Size ExpressDetailViewController::textSizeForText(const QString& text) {
-    const QFont font = Font::systemFontOfSize(headerFontSize);
-    const double lineHeight = QFontMetricsF(font).lineSpacing();
-    // Lines break between words (a word wider than the room breaks where it must), the way
-    // the header's labels draw them: measured any other way, an address with Latin words
-    // would get fewer lines than it needs and lose its end. Only whole lines fit the height;
-    // an empty text still takes one.
-    const int maxLines = std::max(1, int(addressMaxHeight / lineHeight));
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lines = 0;
-    double width = 0;
-    for (QTextLine line = layout.createLine(); line.isValid() && lines < maxLines; line = layout.createLine()) {
-        line.setLineWidth(addressWidth);
-        width = std::max(width, line.naturalTextWidth());
-        ++lines;
-    }
-    layout.endLayout();
-    return {std::min(std::ceil(width), addressWidth), std::ceil(std::max(lines, 1) * lineHeight)};
+    // Lines break between words, the way the header's labels draw them: measured any other
+    // way, an address with Latin words would get fewer lines than it needs and lose its end.
+    return Label::sizeForText(text, Font::systemFontOfSize(headerFontSize), addressWidth, addressMaxHeight);
 }
 
 int ExpressDetailViewController::numberOfRowsInSection(TableView*, int) {
