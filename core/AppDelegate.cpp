@@ -131,8 +131,8 @@ void AppDelegate::didReceiveRemoteNotification(Application* application, const Q
 
 void AppDelegate::applicationDidBecomeActive(Application* application) {
     if (application->applicationIconBadgeNumber() != 0) {
-        const auto record = SignInRecord::record();
-        if (record && record->contains("Mobile")) {
+        // Only "Mobile" is needed here: the record's secrets stay in their store.
+        if (SignInRecord::value("Mobile")) {
             if (navOne) navOne->popToRootViewControllerAnimated(false);
             if (navTwo) navTwo->popToRootViewControllerAnimated(false);
             if (tabBarVC) {

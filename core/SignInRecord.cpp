@@ -46,6 +46,15 @@ std::optional<QMap<QString, QString>> SignInRecord::record() {
     return record;
 }
 
+std::optional<QString> SignInRecord::value(const QString& name) {
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.contains(key)) return std::nullopt;
+    if (secretKeys().contains(name)) return SecureStore::value(secretSlot(name));
+    const QVariantMap stored = defaults.dictionaryForKey(key);
+    if (!stored.contains(name)) return std::nullopt;
+    return stored.value(name).toString();
+}
+
 void SignInRecord::save(const QMap<QString, QString>& record) {
     QVariantMap stored;
     for (auto it = record.cbegin(); it != record.cend(); ++it)
@@ -66,8 +75,8 @@ void SignInRecord::remove() {
 }
 
 bool SignInRecord::isLogin() {
-    const QVariantMap stored = UserDefaults::standard().dictionaryForKey(key);
-    return stored.contains(QStringLiteral("Id")) && !stored.value(QStringLiteral("Id")).toString().isEmpty();
+    const std::optional<QString> id = value(QStringLiteral("Id"));
+    return id && !id->isEmpty();
 }
 
 bool SignInRecord::reLoginMethod(ViewController* screen, const QJsonValue& answer) {

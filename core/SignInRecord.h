@@ -29,6 +29,9 @@ public:
 
     // The stored record, or nullopt when there is none.
     static std::optional<QMap<QString, QString>> record();
+    // One entry of the stored record, or nullopt when there is no record or no such entry.
+    // Only a secret's own entry is fetched from the secure store.
+    static std::optional<QString> value(const QString& name);
     // Stores `record` whole under "userkey" (a changed copy of the record, or a new one).
     static void save(const QMap<QString, QString>& record);
     static void remove();

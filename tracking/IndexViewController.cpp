@@ -279,11 +279,10 @@ void IndexViewController::reloadNotice() {
     if (noticeBtn && noticeBtn->currentTitle() != kCancelTitle) {
         noticeBtn->setImage("unKnown-notice.png", ControlStateNormal);
         noticeBtn->setImage("unKnown-notice.png", ControlStateHighlighted);
-        const auto record = SignInRecord::record();
-        if (record && record->contains("Vibrate") && integerValue(record->value("Vibrate")) == 1)
-            SystemSound::playSystemSound(SystemSound::kVibrate);
-        if (record && record->contains("Sound") && integerValue(record->value("Sound")) == 1)
-            systemPlayMusic(QStringLiteral("颤音"), QStringLiteral("mp3"));
+        const std::optional<QString> vibrate = SignInRecord::value("Vibrate");
+        if (vibrate && integerValue(*vibrate) == 1) SystemSound::playSystemSound(SystemSound::kVibrate);
+        const std::optional<QString> sound = SignInRecord::value("Sound");
+        if (sound && integerValue(*sound) == 1) systemPlayMusic(QStringLiteral("颤音"), QStringLiteral("mp3"));
     }
     UserDefaults::standard().setBool(true, kNewNotice);
 }
