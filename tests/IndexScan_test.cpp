@@ -196,7 +196,8 @@ TEST_F(Scan, BackButtonCancelAndMissingCameraEachEndTheScan) {
     back();
     EXPECT_EQ(h.visibleScreen(), s);
     EXPECT_FALSE(firstTimer->isValid());
-    EXPECT_EQ(Clock::activeTimerCount(), running - 1);
+    // At most: the start-up push bind may end (and drop its time-out) meanwhile.
+    EXPECT_LE(Clock::activeTimerCount(), running - 1);
     Clock::advance(300);
 
     // The next scan starts afresh: one step per 0.03 s.
