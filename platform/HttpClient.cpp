@@ -66,13 +66,18 @@ void splitContentType(const QByteArray& header, QString* mimeType, QString* char
         const int eq = part.indexOf('=');
         if (eq < 0 || part.left(eq).trimmed().toLower() != "charset") continue;
         QByteArray value = part.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
         *charset = QString::fromLatin1(value);
     }
 }
 
-void fail(const std::shared_ptr<Transfer>& t, HttpError::Kind kind, const QString& reason, int status = 0) {
-    if (t->failure) t->failure(HttpError(kind, t->url, reason, status));
+void fail(const std::shared_ptr<Transfer>& t, HttpError::Kind kind, const QString& reason, int status = 0,
+          QByteArray body = {}) {
+    if (!t->failure) return;
+    HttpError error(kind, t->url, reason, status);
+    error.setBody(std::move(body));
+    t->failure(error);
 }
 
 void complete(const std::shared_ptr<Transfer>& t) {
@@ -90,10 +95,12 @@ void complete(const std::shared_ptr<Transfer>& t) {
         keep->failure = nullptr;
     });
 
-    if (t->abortedFor == HttpError::Kind::TimedOut) return fail(t, *t->abortedFor, QStringLiteral("the request timed out"));
+    if (t->abortedFor == HttpError::Kind::TimedOut)
+        return fail(t, *t->abortedFor, QStringLiteral("the request timed out"));
     if (t->abortedFor == HttpError::Kind::TooLarge)
-        return fail(t, *t->abortedFor,
-                    QStringLiteral("the answer is larger than %1 bytes").arg(t->configuration.maximumAnswerSize));
+        return fail(
+            t, *t->abortedFor,
+            QStringLiteral("the answer is larger than %1 bytes").arg(t->configuration.maximumAnswerSize));
 
     t->received += reply->readAll();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -102,7 +109,8 @@ void complete(const std::shared_ptr<Transfer>& t) {
     const QNetworkReply::NetworkError error = reply->error();
     // Qt also reports refusing statuses as errors; those are judged by their status below.
     if (error != QNetworkReply::NoError && !statusRefuses)
-        return fail(t, isTransportError(error) ? HttpError::Kind::NoConnection : HttpError::Kind::CannotDecode,
+        return fail(t,
+                    isTransportError(error) ? HttpError::Kind::NoConnection : HttpError::Kind::CannotDecode,
                     reply->errorString(), status);
     if (status == 0) return fail(t, HttpError::Kind::NoConnection, QStringLiteral("no HTTP answer"));
 
@@ -117,7 +125,7 @@ void complete(const std::shared_ptr<Transfer>& t) {
         const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         return fail(t, HttpError::Kind::BadStatus,
                     phrase.isEmpty() ? QStringLiteral("unacceptable status") : phrase.toLower(),
-                    response.statusCode);
+                    response.statusCode, response.body);
     }
     const QStringList& accepted = t->configuration.acceptableContentTypes;
     if (!accepted.isEmpty() && !accepted.contains(response.mimeType))
@@ -139,10 +147,14 @@ void start(const std::shared_ptr<Transfer>& t) {
     // Plain HTTP/1.1 as the services speak it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(0);
-    for (const auto& [name, value] : t->headers) request.setRawHeader(name.toLatin1(), value.toUtf8());
+    if (!t->configuration.followsRedirects)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, value] : t->headers)
+        request.setRawHeader(name.toLatin1(), value.toUtf8());
 
-    QNetworkReply* reply = t->method == "GET" ? accessManager()->get(request)
-                                              : accessManager()->sendCustomRequest(request, t->method, t->body);
+    QNetworkReply* reply = t->method == "GET"
+                               ? accessManager()->get(request)
+                               : accessManager()->sendCustomRequest(request, t->method, t->body);
     t->reply = reply;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [t] {
         if (t->finished || t->abortedFor) return;
@@ -187,7 +199,8 @@ QString asciiOnly(const QString& text) {
 void HttpClient::setAcceptableContentTypes(const QStringList& mimeTypes) {
     QMutexLocker lock(&mutex_);
     configuration_.acceptableContentTypes.clear();
-    for (const QString& m : mimeTypes) configuration_.acceptableContentTypes << m.trimmed().toLower();
+    for (const QString& m : mimeTypes)
+        configuration_.acceptableContentTypes << m.trimmed().toLower();
 }
 
 QStringList HttpClient::acceptableContentTypes() const {
@@ -238,16 +251,22 @@ double HttpClient::timeoutInterval() const {
     return configuration_.timeoutInterval;
 }
 
+void HttpClient::setFollowsRedirects(bool follows) {
+    QMutexLocker lock(&mutex_);
+    configuration_.followsRedirects = follows;
+}
+
 void HttpClient::POST(const QString& url, const QMap<QString, QString>& parameters, Success success,
                       Failure failure) {
     send("POST", url, FormEncoding::encode(parameters),
-         {{QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")}}, std::move(success),
-         std::move(failure));
+         {{QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")}},
+         std::move(success), std::move(failure));
 }
 
 void HttpClient::GET(const QString& url, const QMap<QString, QString>& parameters, Success success,
                      Failure failure) {
-    send("GET", FormEncoding::appendQuery(url, parameters), QByteArray(), {}, std::move(success), std::move(failure));
+    send("GET", FormEncoding::appendQuery(url, parameters), QByteArray(), {}, std::move(success),
+         std::move(failure));
 }
 
 void HttpClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
@@ -265,8 +284,9 @@ void HttpClient::send(const QByteArray& method, const QString& url, const QByteA
     t->headers.append({QStringLiteral("User-Agent"), defaultUserAgent()});
     // The client's own headers win over the per-method ones, as a set header would on the phone.
     for (const auto& h : extraHeaders) {
-        const bool overridden = std::any_of(t->configuration.headers.cbegin(), t->configuration.headers.cend(),
-                                            [&](const auto& c) { return c.first.compare(h.first, Qt::CaseInsensitive) == 0; });
+        const bool overridden =
+            std::any_of(t->configuration.headers.cbegin(), t->configuration.headers.cend(),
+                        [&](const auto& c) { return c.first.compare(h.first, Qt::CaseInsensitive) == 0; });
         if (!overridden) t->headers.append(h);
     }
     t->headers.append(t->configuration.headers);
@@ -299,8 +319,8 @@ QString HttpClient::defaultUserAgent() {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%0.2f", Device::scale());
     const QString agent = QStringLiteral("%1/%2 (%3; iOS %4; Scale/%5)")
-                              .arg(Device::appName(), Device::appVersion(), Device::model(), Device::systemVersion(),
-                                   QString::fromLatin1(scale));
+                              .arg(Device::appName(), Device::appVersion(), Device::model(),
+                                   Device::systemVersion(), QString::fromLatin1(scale));
     for (const QChar c : agent)
         if (c.unicode() >= 0x80) return asciiOnly(agent);
     return agent;

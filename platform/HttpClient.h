@@ -67,6 +67,8 @@ public:
     QString requestHeader(const QString& name) const;
     void setTimeoutInterval(double seconds);
     double timeoutInterval() const;
+    // Redirects are followed unless turned off; an unfollowed redirect is a refusing status.
+    void setFollowsRedirects(bool follows);
 
     // POST with the parameters form-encoded as the body
     // ("Content-Type: application/x-www-form-urlencoded").
@@ -86,6 +88,7 @@ public:
         qint64 maximumAnswerSize = defaultMaximumAnswerSize;
         QList<QPair<QString, QString>> headers;
         double timeoutInterval = defaultTimeoutInterval;
+        bool followsRedirects = true;
     };
 
 private:

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // Why a request did not give its caller an answer. Handed to failure blocks unchanged;
@@ -25,6 +26,9 @@ public:
     int statusCode() const { return statusCode_; }
     // What went wrong, without the address.
     QString reason() const { return reason_; }
+    // The body of an answer refused for its status (a peer may explain itself there).
+    QByteArray body() const { return body_; }
+    void setBody(QByteArray body) { body_ = std::move(body); }
     // One line for the console log: reason, status and address.
     QString description() const;
 
@@ -33,4 +37,5 @@ private:
     QString url_;
     QString reason_;
     int statusCode_ = 0;
+    QByteArray body_;
 };

@@ -1,18 +1,13 @@
 #include "PushClient.h"
 
 #include "Bundle.h"
-#include "Clock.h"
 #include "Dispatch.h"
 #include "Log.h"
 #include "Settings.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -23,7 +18,7 @@
 // Request:  POST http://<host>[:port]<bind_path>
 //           Content-Type: application/x-www-form-urlencoded
 //           api_key=<key>&app_name=<app>&device_token=<token as lower-case hex>
-//           (fields percent-encoded, in that order). The key travels in the body so that
+//           (fields form-encoded, in that order). The key travels in the body so that
 //           it never lands in a URL, and it is never logged.
 // Answer:   a JSON object. Success: status 2xx with
 //               {"app_id": "...", "user_id": "...", "channel_id": "...", "error_code": 0}
@@ -36,10 +31,7 @@
 // settings that hold the address and the key.
 
 struct PushClient::Bind {
-    QPointer<QNetworkReply> reply;
-    std::shared_ptr<Timer> timeout;
     bool done = false;
-    bool tooLarge = false;
 };
 
 namespace {
@@ -60,27 +52,43 @@ std::optional<int> integerCode(const QJsonValue& value) {
     return int(d);
 }
 
-QByteArray formField(const char* name, const QByteArray& value) {
-    return QByteArray(name) + '=' + QUrl::toPercentEncoding(QString::fromUtf8(value));
-}
-
-// The service's own code in an answer, when it gave one that is not success.
-std::optional<int> refusalCode(const QJsonObject& answer) {
-    const std::optional<int> code = integerCode(answer.value(QStringLiteral("error_code")));
+// The service's own code in a refusing answer's body, when it gave one that is not success.
+std::optional<int> refusalCode(const QByteArray& body) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject()) return std::nullopt;
+    const std::optional<int> code = integerCode(doc.object().value(QStringLiteral("error_code")));
     if (code && *code != 0) return code;
     return std::nullopt;
 }
+
+int bindErrorFor(const HttpError& error) {
+    switch (error.kind()) {
+    case HttpError::Kind::NoConnection:
+        return PushClient::NetworkFailure;
+    case HttpError::Kind::TimedOut:
+        return PushClient::TimedOut;
+    case HttpError::Kind::BadStatus:
+        return refusalCode(error.body()).value_or(PushClient::BadStatus);
+    case HttpError::Kind::UnacceptableContentType:
+    case HttpError::Kind::CannotDecode:
+    case HttpError::Kind::TooLarge:
+        break;
+    }
+    return PushClient::AnswerUnreadable;
+}
 } // namespace
+
+PushClient::PushClient() {
+    http_.setAnswerKind(HttpClient::AnswerKind::Json);
+    http_.setAcceptableContentTypes({}); // whatever it is labelled, the answer must be a JSON object
+    http_.setMaximumAnswerSize(maximumAnswerSize);
+    http_.setFollowsRedirects(false);
+    http_.setRequestHeader(QStringLiteral("Accept"), QStringLiteral("application/json"));
+}
 
 PushClient& PushClient::shared() {
     static PushClient client;
     return client;
-}
-
-QNetworkAccessManager* PushClient::manager() {
-    // Owned by the Qt application so that it goes before the network stack does.
-    if (!manager_) manager_ = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager_;
 }
 
 void PushClient::setupWithOptions(const QVariantMap& launchOptions) {
@@ -154,55 +162,24 @@ void PushClient::startBind(const std::shared_ptr<Bind>& bind) {
         return failSoon(QStringLiteral("setting %1 is not a host name: %2").arg(hostSetting_, host));
     url.setPath(bindPath_);
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const QByteArray body = formField("api_key", key.toUtf8()) + '&' +
-                            formField("app_name", Device::appName().toUtf8()) + '&' +
-                            formField("device_token", token_.toHex());
-
-    QNetworkReply* reply = manager()->post(request, body);
-    bind->reply = reply;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [bind](qint64 received, qint64) {
-        if (received > maximumAnswerSize && !bind->done && bind->reply) {
-            bind->tooLarge = true;
-            bind->reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, bind] { answerArrived(bind); });
-    bind->timeout = Timer::scheduled(timeoutSeconds_, false, [this, bind] {
-        finish(bind, bindResponse(TimedOut), QStringLiteral("no answer within %1 s").arg(timeoutSeconds_));
-    });
+    // The client's settings are copied into each request, so a later launch's time-out never
+    // changes a bind under way.
+    http_.setTimeoutInterval(timeoutSeconds_);
+    const QMap<QString, QString> form{{QStringLiteral("api_key"), key},
+                                      {QStringLiteral("app_name"), Device::appName()},
+                                      {QStringLiteral("device_token"), QString::fromLatin1(token_.toHex())}};
+    http_.POST(
+        url.toString(), form, [this, bind](const HttpAnswer& answer) { answerArrived(bind, answer.json); },
+        [this, bind](const HttpError& error) {
+            finish(bind, bindResponse(bindErrorFor(error)), error.description());
+        });
     Log::info(QStringLiteral("push: binding at %1").arg(url.toString()));
 }
 
-void PushClient::answerArrived(const std::shared_ptr<Bind>& bind) {
-    if (bind->done || !bind->reply) return;
-    QNetworkReply* reply = bind->reply;
-    if (bind->tooLarge)
-        return finish(bind, bindResponse(AnswerUnreadable),
-                      QStringLiteral("answer larger than %1 bytes").arg(maximumAnswerSize));
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) return finish(bind, bindResponse(NetworkFailure), reply->errorString());
-    // Errors below the content range are the transport's: an answer cut off on the way.
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        return finish(bind, bindResponse(NetworkFailure), reply->errorString());
-
-    const int status = statusAttribute.toInt();
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->read(maximumAnswerSize + 1), &parseError);
-    const QJsonObject answer = doc.object();
-    if (status < 200 || status > 299) {
-        const std::optional<int> code = doc.isObject() ? refusalCode(answer) : std::nullopt;
-        return finish(bind, bindResponse(code.value_or(BadStatus)),
-                      QStringLiteral("HTTP status %1").arg(status));
-    }
-    if (!doc.isObject())
-        return finish(bind, bindResponse(AnswerUnreadable),
-                      QStringLiteral("answer is not a JSON object (%1)").arg(parseError.errorString()));
+void PushClient::answerArrived(const std::shared_ptr<Bind>& bind, const QJsonValue& json) {
+    if (!json.isObject())
+        return finish(bind, bindResponse(AnswerUnreadable), QStringLiteral("answer is not a JSON object"));
+    const QJsonObject answer = json.toObject();
     const std::optional<int> code = integerCode(answer.value(QStringLiteral("error_code")));
     if (!code)
         return finish(bind, bindResponse(AnswerUnreadable),
@@ -223,14 +200,7 @@ void PushClient::answerArrived(const std::shared_ptr<Bind>& bind) {
 void PushClient::finish(const std::shared_ptr<Bind>& bind, const QVariantMap& response, const QString& why) {
     if (bind->done) return;
     bind->done = true;
-    if (bind->timeout) bind->timeout->invalidate();
-    bind->timeout.reset();
     binds_.erase(std::remove(binds_.begin(), binds_.end(), bind), binds_.end());
-    // Aborting emits finished() once more; the bind is done by then and ignores it.
-    if (QNetworkReply* reply = bind->reply) {
-        if (reply->isRunning()) reply->abort();
-        reply->deleteLater();
-    }
 
     const int code = response.value(QStringLiteral("error_code")).toInt();
     if (code == 0) {
@@ -249,15 +219,9 @@ void PushClient::finish(const std::shared_ptr<Bind>& bind, const QVariantMap& re
 void PushClient::abandonBinds() {
     const auto pending = std::move(binds_);
     binds_.clear();
-    for (const auto& bind : pending) {
+    // Their requests run on to their answer or time-out, which then reach nobody.
+    for (const auto& bind : pending)
         bind->done = true;
-        if (bind->timeout) bind->timeout->invalidate();
-        bind->timeout.reset();
-        if (QNetworkReply* reply = bind->reply) {
-            if (reply->isRunning()) reply->abort();
-            reply->deleteLater();
-        }
-    }
 }
 
 void PushClient::handleNotification(const QVariantMap& payload) {

@@ -1,13 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
+#include "HttpClient.h"
 
 // Receives the push client's results: the method ("bind", "unbind") and the service's
 // response with "app_id", "user_id", "channel_id" and "error_code".
@@ -58,10 +57,9 @@ public:
 
 private:
     struct Bind;
-    PushClient() = default;
-    QNetworkAccessManager* manager();
+    PushClient();
     void startBind(const std::shared_ptr<Bind>& bind);
-    void answerArrived(const std::shared_ptr<Bind>& bind);
+    void answerArrived(const std::shared_ptr<Bind>& bind, const QJsonValue& json);
     void finish(const std::shared_ptr<Bind>& bind, const QVariantMap& response, const QString& why);
     void abandonBinds();
 
@@ -77,6 +75,6 @@ private:
     QString bindPath_;
     double timeoutSeconds_ = 60;
 
-    QPointer<QNetworkAccessManager> manager_;
+    HttpClient http_;
     std::vector<std::shared_ptr<Bind>> binds_;
 };

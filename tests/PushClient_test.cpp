@@ -137,7 +137,7 @@ TEST_F(PushClientTest, EveryFailureIsReportedOnceWithANonZeroCodeAndNoIds) {
              s.answerJson({{"app_id", "1"}, {"user_id", "2"}, {"channel_id", "3"}, {"error_code", 0}}, 503);
          },
          PushClient::BadStatus},
-        {"a redirect is not followed", [](PushService& s) { s.answer(302, "text/plain", "elsewhere"); },
+        {"a redirect is not followed", [](PushService& s) { s.redirect(307, "/moved"); },
          PushClient::BadStatus},
         {"an answer too big to be a bind result",
          [](PushService& s) {
@@ -156,6 +156,9 @@ TEST_F(PushClientTest, EveryFailureIsReportedOnceWithANonZeroCodeAndNoIds) {
         EXPECT_EQ(bindResult(), failure(c.errorCode));
         EXPECT_TRUE(TestEnv::logLines().filter("push: bind failed, error_code").size() == 1);
         EXPECT_EQ(PushClient::shared().bindsUnderWay(), 0);
+        if (service->isRunning()) {
+            EXPECT_EQ(service->requests().size(), 1) << "nothing is sent twice or elsewhere";
+        }
     }
 }
 

@@ -19,10 +19,11 @@ struct Answer {
     int status = 200;
     std::string contentType;
     std::string body;
+    std::string location; // a redirect's target
 };
 
 Answer jsonAnswer(const QJsonObject& json, int status) {
-    return {status, "application/json", QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString()};
+    return {status, "application/json", QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString(), {}};
 }
 } // namespace
 
@@ -75,6 +76,7 @@ struct PushService::State {
                            200);
         }
         res.status = a.status;
+        if (!a.location.empty()) res.set_header("Location", a.location);
         if (a.contentType.empty())
             res.body = a.body;
         else
@@ -128,7 +130,12 @@ void PushService::stop() {
 
 void PushService::answer(int status, const QString& contentType, const QByteArray& body) {
     std::lock_guard lock(state_->mutex);
-    state_->scripted = Answer{status, contentType.toStdString(), body.toStdString()};
+    state_->scripted = Answer{status, contentType.toStdString(), body.toStdString(), {}};
+}
+
+void PushService::redirect(int status, const QString& path) {
+    std::lock_guard lock(state_->mutex);
+    state_->scripted = Answer{status, "text/plain", "moved", path.toStdString()};
 }
 
 void PushService::answerJson(const QJsonObject& json, int status) {

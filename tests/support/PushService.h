@@ -39,6 +39,8 @@ public:
     // Replaces the standing answer to a bind.
     void answer(int status, const QString& contentType, const QByteArray& body);
     void answerJson(const QJsonObject& json, int status = 200);
+    // Answers with a redirect to `path` on this same service.
+    void redirect(int status, const QString& path);
     void bindsAs(const Ids& ids);
     // Binds are held unanswered until stop().
     void neverAnswer();
