@@ -89,10 +89,10 @@ TEST_F(PushClientTest, BindPostsKeyTokenAndAppNameAndReportsTheIds) {
                                          {"channel_id", ids.channelId},
                                          {"error_code", 0}}));
     ASSERT_EQ(service->requests().size(), 1);
-    const PushService::Request request = service->requests().first();
+    const WireRequest request = service->requests().first();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, PushService::bindPath);
-    EXPECT_EQ(request.contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(request.form, (QMap<QString, QString>{{"api_key", "test-push-key"},
                                                     {"app_name", Device::appName()},
                                                     {"device_token", QString::fromLatin1(token.toHex())}}));

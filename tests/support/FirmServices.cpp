@@ -24,6 +24,7 @@ struct Reply {
     QString contentType;
     QByteArray body;
     int delayMs = 0;
+    FirmService::Responder responder = {}; // when set, it decides status, type, body and headers
 };
 
 QByteArray jsonBytes(const QJsonValue& json) {
@@ -32,7 +33,6 @@ QByteArray jsonBytes(const QJsonValue& json) {
     const QByteArray wrapped = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
-
 
 } // namespace
 
@@ -91,20 +91,28 @@ struct FirmService::State {
         w.operation = w.path.startsWith(prefix) ? w.path.mid(prefix.size()) : w.path;
         for (const auto& [name, value] : req.headers) {
             // The library adds the peer's and its own address as pseudo headers.
-            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+                name == "LOCAL_PORT")
                 continue;
             w.headers.append({QString::fromStdString(name), QString::fromStdString(value)});
         }
         w.body = QByteArray::fromStdString(req.body);
         w.form = WireRequest::decodeForm(w.body);
         w.queryItems = WireRequest::decodeForm(w.query.toUtf8());
-        const QString operation = w.operation;
         {
             std::lock_guard lock(mutex);
-            recorded.append(std::move(w));
+            recorded.append(w);
         }
 
-        const Reply reply = replyFor(operation);
+        Reply reply = replyFor(w.operation);
+        if (reply.responder) {
+            const FirmService::Answer answer = reply.responder(w);
+            reply.status = answer.status;
+            reply.contentType = answer.contentType;
+            reply.body = answer.body;
+            for (const auto& [name, value] : answer.headers)
+                res.set_header(name.toStdString(), value.toStdString());
+        }
         if (reply.behaviour == Reply::Behaviour::NeverAnswer) {
             std::unique_lock lock(mutex);
             const quint64 generation = releaseGeneration;
@@ -139,7 +147,9 @@ FirmService::FirmService(QString prefix, QString address, int port) : state_(std
     state_->prefix = std::move(prefix);
     state_->address = std::move(address);
     state_->requestedPort = port;
-    auto handler = [s = state_.get()](const httplib::Request& req, httplib::Response& res) { s->handle(req, res); };
+    auto handler = [s = state_.get()](const httplib::Request& req, httplib::Response& res) {
+        s->handle(req, res);
+    };
     auto& server = state_->server;
     server.Get(".*", handler);
     server.Post(".*", handler);
@@ -151,7 +161,9 @@ FirmService::FirmService(QString prefix, QString address, int port) : state_(std
     server.set_keep_alive_max_count(1);
 }
 
-FirmService::~FirmService() { stop(); }
+FirmService::~FirmService() {
+    stop();
+}
 
 bool FirmService::start() {
     State& s = *state_;
@@ -185,13 +197,21 @@ void FirmService::stop() {
     }
 }
 
-bool FirmService::isRunning() const { return state_->server.is_running(); }
-QString FirmService::address() const { return state_->address; }
-int FirmService::port() const { return state_->port; }
-QString FirmService::hostAndPort() const { return state_->address + QLatin1Char(':') + QString::number(state_->port); }
+bool FirmService::isRunning() const {
+    return state_->server.is_running();
+}
+QString FirmService::address() const {
+    return state_->address;
+}
+int FirmService::port() const {
+    return state_->port;
+}
+QString FirmService::hostAndPort() const {
+    return state_->address + QLatin1Char(':') + QString::number(state_->port);
+}
 
-void FirmService::reply(const QString& operation, int status, const QString& contentType, const QByteArray& body,
-                        int delayMs) {
+void FirmService::reply(const QString& operation, int status, const QString& contentType,
+                        const QByteArray& body, int delayMs) {
     std::lock_guard lock(state_->mutex);
     state_->standing.insert(operation, Reply{Reply::Behaviour::Answer, status, contentType, body, delayMs});
 }
@@ -200,8 +220,15 @@ void FirmService::replyJson(const QString& operation, const QJsonValue& json, in
     reply(operation, status, QStringLiteral("application/json"), jsonBytes(json), delayMs);
 }
 
-void FirmService::replyOnce(const QString& operation, int status, const QString& contentType, const QByteArray& body,
-                            int delayMs) {
+void FirmService::replyBy(const QString& operation, Responder responder) {
+    std::lock_guard lock(state_->mutex);
+    Reply reply;
+    reply.responder = std::move(responder);
+    state_->standing.insert(operation, reply);
+}
+
+void FirmService::replyOnce(const QString& operation, int status, const QString& contentType,
+                            const QByteArray& body, int delayMs) {
     std::lock_guard lock(state_->mutex);
     state_->once[operation].push_back(Reply{Reply::Behaviour::Answer, status, contentType, body, delayMs});
 }
@@ -273,8 +300,8 @@ FirmServices::FirmServices()
     const bool trackingUp = tracking.start();
     const bool lookupUp = lookup.start();
     EXPECT_TRUE(mainUp) << "main service did not start on " << TestEnv::loopbackAddress().toStdString();
-    EXPECT_TRUE(trackingUp) << "tracking service did not start on " << TestEnv::loopbackAddress().toStdString()
-                            << ":7989";
+    EXPECT_TRUE(trackingUp) << "tracking service did not start on "
+                            << TestEnv::loopbackAddress().toStdString() << ":7989";
     EXPECT_TRUE(lookupUp) << "lookup service did not start";
     started_ = mainUp && trackingUp && lookupUp;
     Settings::set(QStringLiteral("main_host"), main.hostAndPort());

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // One request as it came over the wire to a loopback service.
@@ -15,8 +16,8 @@ struct WireRequest {
     QString operation; // the path after the service's prefix: "Login.ashx", "MA/List.ashx", "billQuery.do"
     QString query;     // the raw query, without "?"
     QList<QPair<QString, QString>> headers;
-    QByteArray body;                  // the raw body
-    QMap<QString, QString> form;      // the body's form fields, decoded
+    QByteArray body;                   // the raw body
+    QMap<QString, QString> form;       // the body's form fields, decoded
     QMap<QString, QString> queryItems; // the query's fields, decoded
 
     // Form fields as a server reads them: "+" is a space, "%XX" a byte of UTF-8.
@@ -52,6 +53,17 @@ public:
     int port() const;
     QString hostAndPort() const; // "127.x.y.z:port"
 
+    // An answer worked out for the request it answers.
+    struct Answer {
+        int status = 200;
+        QString contentType;
+        QByteArray body;
+        QList<QPair<QString, QString>> headers; // extra answer headers ("Location")
+    };
+    using Responder = std::function<Answer(const WireRequest&)>;
+    // The standing reply for an operation, decided per request (on the server's thread).
+    void replyBy(const QString& operation, Responder responder);
+
     // The standing reply for an operation, replacing any earlier one.
     void reply(const QString& operation, int status, const QString& contentType, const QByteArray& body,
                int delayMs = 0);
@@ -62,7 +74,8 @@ public:
                    int delayMs = 0);
     void replyJsonOnce(const QString& operation, const QJsonValue& json, int status = 200, int delayMs = 0);
     // The operation's answer head promises the whole body, then the connection closes halfway.
-    void closeMidAnswer(const QString& operation, int status, const QString& contentType, const QByteArray& body);
+    void closeMidAnswer(const QString& operation, int status, const QString& contentType,
+                        const QByteArray& body);
     // The operation is never answered: the request is held until releaseHeld() or stop().
     void neverAnswer(const QString& operation);
     void releaseHeld();

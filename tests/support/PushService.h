@@ -1,8 +1,8 @@
 #pragma once
-#include <QByteArray>
+#include "FirmServices.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <memory>
 
@@ -18,14 +18,6 @@ public:
         QString appId, userId, channelId;
     };
     static Ids defaultIds() { return {"5213", "762012345678901", "4011223344556677889"}; }
-
-    struct Request {
-        QString method;
-        QString path;
-        QString contentType;
-        QByteArray body;
-        QMap<QString, QString> form; // the body's fields, decoded
-    };
 
     PushService();
     ~PushService();
@@ -45,12 +37,13 @@ public:
     // Binds are held unanswered until stop().
     void neverAnswer();
 
-    QList<Request> requests() const;
+    QList<WireRequest> requests() const;
     // Pumps the event loop until `count` requests arrived.
     bool waitForRequests(int count = 1, int timeoutMs = 5000) const;
 
     struct State;
 
 private:
+    void answerWith(const FirmService::Answer& answer);
     std::unique_ptr<State> state_;
 };
