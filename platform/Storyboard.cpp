@@ -88,6 +88,39 @@ bool Storyboard::hasScene(const QString& identifier) const {
     return data_.value("scenes").toObject().contains(identifier);
 }
 
+QString Storyboard::initialSceneIdentifier() const { return data_.value("initial").toString(); }
+
+QStringList Storyboard::sceneIdentifiers() const { return data_.value("scenes").toObject().keys(); }
+
+QString Storyboard::sceneClassName(const QString& identifier) const {
+    return data_.value("scenes").toObject().value(identifier).toObject().value("class").toString();
+}
+
+QStringList Storyboard::containedScenes(const QString& identifier) const {
+    const QJsonObject scene = data_.value("scenes").toObject().value(identifier).toObject();
+    QStringList out;
+    if (scene.contains("root")) out << scene.value("root").toString();
+    for (const QJsonValue& t : scene.value("tabs").toArray()) out << t.toString();
+    return out;
+}
+
+QList<StoryboardSegueInfo> Storyboard::segues() const {
+    QList<StoryboardSegueInfo> out;
+    for (const QJsonValue& s : data_.value("segues").toArray()) {
+        const QJsonObject o = s.toObject();
+        out.append({o.value("identifier").toString(), o.value("source").toString(),
+                    o.value("destination").toString(), o.value("kind").toString("push"), o.value("title").toString()});
+    }
+    return out;
+}
+
+QList<StoryboardSegueInfo> Storyboard::seguesFromScene(const QString& identifier) const {
+    QList<StoryboardSegueInfo> out;
+    for (const StoryboardSegueInfo& s : segues())
+        if (s.source == identifier) out.append(s);
+    return out;
+}
+
 std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() {
     return instantiateViewControllerWithIdentifier(data_.value("initial").toString());
 }

@@ -2,6 +2,8 @@
 #include "ViewController.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <any>
 #include <functional>
@@ -12,6 +14,16 @@ struct StoryboardSegue {
     QString identifier;
     ViewController* source = nullptr;
     std::shared_ptr<ViewController> destination;
+};
+
+// A segue as the storyboard lists it. `title` is the text of what sets it off, where the
+// scene shows its segues as a list of links (empty for segues that code performs).
+struct StoryboardSegueInfo {
+    QString identifier;
+    QString source;
+    QString destination;
+    QString kind; // "push" or "modal"
+    QString title;
 };
 
 // Screens by class name, so that storyboards (data) can make them.
@@ -41,6 +53,17 @@ public:
     std::shared_ptr<ViewController> instantiateViewControllerWithIdentifier(const QString& identifier);
     bool hasScene(const QString& identifier) const;
     QString name() const { return name_; }
+
+    // What the storyboard holds, for screens that show their scene's links and for tools
+    // that walk the scenes.
+    QString initialSceneIdentifier() const;
+    QStringList sceneIdentifiers() const;
+    QString sceneClassName(const QString& identifier) const;
+    // The scenes a container scene holds: a stack's root, a tab shell's tabs.
+    QStringList containedScenes(const QString& identifier) const;
+    // Every segue in storyboard order (the main file's first, then each part's).
+    QList<StoryboardSegueInfo> segues() const;
+    QList<StoryboardSegueInfo> seguesFromScene(const QString& identifier) const;
 
     // Runs the segue `identifier` from `source`: makes the destination, lets the source
     // prepare it, then pushes it on the source's stack or presents it.

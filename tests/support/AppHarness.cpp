@@ -41,7 +41,8 @@ AppHarness::~AppHarness() {
     const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR");
     if (!shots.isEmpty() && delegate_) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString name = info ? QString("%1.%2").arg(info->test_suite_name(), info->name()) : "harness";
+        QString name = info ? QString("%1.%2").arg(info->test_suite_name(), info->name()) : "harness";
+        name.replace('/', '-'); // parameterised tests name themselves "Prefix/Suite.Test/0"
         QDir().mkpath(shots);
         screenshot(QStringLiteral("%1/%2-%3.png").arg(shots, name).arg(harnessCount));
     }

@@ -1,0 +1,7 @@
+#include "ToolViewController.h"
+
+#include "Storyboard.h"
+
+REGISTER_VIEW_CONTROLLER(ToolViewController)
+
+ToolViewController::ToolViewController() : InfoPageViewController(QStringLiteral("工具")) {}
