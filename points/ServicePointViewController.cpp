@@ -1,0 +1,341 @@
+#include "ServicePointViewController.h"
+
+#include "AppDelegate.h"
+#include "DBMessage.h"
+#include "Image.h"
+#include "Envelope.h"
+#include "Log.h"
+#include "LogFormat.h"
+#include "NotificationCenter.h"
+#include "ProgressHUD.h"
+#include "ServiceListPointViewController.h"
+#include "ServiceListTableViewCell.h"
+#include "Settings.h"
+#include "SignInRecord.h"
+#include "Storyboard.h"
+
+#include <algorithm>
+
+REGISTER_VIEW_CONTROLLER(ServicePointViewController)
+
+namespace {
+const QColor lineColor(218, 219, 228);
+const QColor captionColor(102, 102, 102);
+const QColor buttonColor(0x0B, 0x6E, 0x8A);
+// The place label's text before a region is confirmed: at most two characters, so that the
+// checks on its length tell a confirmed region from none.
+const QString placePlaceholder = QStringLiteral("未选");
+
+// A white row with a caption on the left and a value label on the right; the button over
+// the whole row opens the picker.
+Button* pickerRow(View* face, double y, const QString& caption, Label** valueLabel, const QString& name) {
+    auto* row = new View(Rect{0, y, 320, 44}, face);
+    row->setBackgroundColor(Qt::white);
+    auto* top = new View(Rect{0, 0, 320, 1}, row);
+    top->setBackgroundColor(lineColor);
+    auto* bottom = new View(Rect{0, 43, 320, 1}, row);
+    bottom->setBackgroundColor(lineColor);
+    auto* captionLabel = new Label(Rect{15, 0, 60, 44}, row);
+    captionLabel->setFont(Font::systemFontOfSize(15));
+    captionLabel->setTextColor(captionColor);
+    captionLabel->setText(caption);
+    auto* value = new Label(Rect{80, 0, 210, 44}, row);
+    value->setObjectName(name);
+    value->setFont(Font::systemFontOfSize(14));
+    value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    *valueLabel = value;
+    auto* arrow = new Label(Rect{296, 0, 14, 44}, row);
+    arrow->setTextColor(QColor(199, 199, 204));
+    arrow->setFont(Font::systemFontOfSize(15));
+    arrow->setText(QStringLiteral(">"));
+    auto* button = new Button(Rect{0, 0, 320, 44}, row);
+    button->setObjectName(name + QStringLiteral("Btn"));
+    return button;
+}
+} // namespace
+
+ServicePointViewController::ServicePointViewController() {
+    // Both faces run to the bottom of the screen.
+    setHidesBottomBarWhenPushed(true);
+}
+
+std::shared_ptr<ServicePointViewController> ServicePointViewController::self() {
+    return std::static_pointer_cast<ServicePointViewController>(sharedFromThis());
+}
+
+void ServicePointViewController::viewDidLoad() {
+    BaseNavBarViewController::viewDidLoad();
+    buildSearchFace();
+
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("autoRefreshList"),
+                                                    [this](const std::any&) { autoRefreshList(); });
+    titleLabel->setText(QStringLiteral("服务网点"));
+    row1 = row2 = row3 = 0;
+    region.load(sharedAppDelegate() ? sharedAppDelegate()->database.get() : nullptr);
+    queryPointArray.clear();
+    viewTwo->setHidden(true);
+    streetLabel->setFont(Font::systemFontOfSize(11));
+}
+
+void ServicePointViewController::buildSearchFace() {
+    View* root = view();
+    root->setBackgroundColor(QColor(240, 240, 244));
+    const double height = sharedAppDelegate() ? sharedAppDelegate()->mainFrame.height : Device::screenHeight();
+
+    segmentedControl = new SegmentedControl({QStringLiteral("网点查询"), QStringLiteral("我的关注")}, root);
+    segmentedControl->setObjectName(QStringLiteral("segmentedControl"));
+    segmentedControl->setFrame(Rect{40, 75, 240, 29});
+    segmentedControl->setTintColor(buttonColor);
+    segmentedControl->setSelectedSegmentIndex(0);
+    segmentedControl->addTarget(ControlEvent::ValueChanged, [this](Control* sender) {
+        pressChangeSegmentAction(qobject_cast<SegmentedControl*>(sender));
+    });
+
+    const double faceTop = 114;
+    viewOne = new View(Rect{0, faceTop, 320, height - faceTop}, root);
+    viewOne->setObjectName(QStringLiteral("viewOne"));
+    placeBtn = pickerRow(viewOne, 10, QStringLiteral("地区"), &placeLabel, QStringLiteral("placeLabel"));
+    placeLabel->setText(placePlaceholder);
+    placeBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) { pressSelectPlaceBtn(); });
+    streetBtn = pickerRow(viewOne, 53, QStringLiteral("街道"), &streetLabel, QStringLiteral("streetLabel"));
+    streetLabel->setText(streetPlaceholder);
+    streetBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) { pressSelectStreetBtn(); });
+
+    searchBtn = new Button(Rect{20, 127, 280, 44}, viewOne);
+    searchBtn->setObjectName(QStringLiteral("searchBtn"));
+    searchBtn->setBackgroundColor(buttonColor);
+    searchBtn->setTitle(QStringLiteral("查询"));
+    searchBtn->setTitleColor(Qt::white);
+    searchBtn->setTitleColor(QColor(170, 170, 170), ControlStateHighlighted);
+    searchBtn->setTitleFont(Font::systemFontOfSize(17));
+    searchBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) { pressSearchPointBtn(); });
+
+    viewTwo = new View(Rect{0, faceTop, 320, height - faceTop}, root);
+    viewTwo->setObjectName(QStringLiteral("viewTwo"));
+    focusStoreTableView = new TableView(Rect{0, 0, 320, height - faceTop}, TableViewStyle::Plain, viewTwo);
+    focusStoreTableView->setObjectName(QStringLiteral("focusStoreTableView"));
+    focusStoreTableView->setDataSource(this);
+    focusStoreTableView->setDelegate(this);
+}
+
+void ServicePointViewController::viewWillAppear(bool animated) {
+    BaseNavBarViewController::viewWillAppear(animated);
+    isCurrentVC = true;
+}
+
+void ServicePointViewController::autoRefreshList() {
+    // With the search face shown the list is fetched when the member next asks for it.
+    if (!segmentedControl || segmentedControl->selectedSegmentIndex() != 1) return;
+    isCurrentVC = false;
+    getMyFocusServicePointMethod();
+}
+
+// ---- pickers
+
+void ServicePointViewController::pressSelectPlaceBtn() {
+    isStreet = false;
+    auto self = this->self();
+    if (!PickerPriceView::preparePanel(
+            pickerPriceView, this, this, [self](Control*) { self->closePicker(); },
+            [self](Control*) { self->donePicker(); }))
+        return;
+    streetLabel->setText(streetPlaceholder);
+    pickerPriceView->showOn(view());
+    PickerView* picker = pickerPriceView->pricePicker;
+    picker->reloadAllComponents();
+    // The wheels open on the rows last picked; a remembered row is never beyond its list.
+    const int rows[3] = {row1, row2, row3};
+    for (int c = 0; c < 3; ++c) {
+        const int count = region.rowCount(c);
+        if (count > 0) picker->selectRow(std::clamp(rows[c], 0, count - 1), c, true);
+    }
+}
+
+void ServicePointViewController::pressSelectStreetBtn() {
+    if (placeLabel->text().size() < 3) {
+        ProgressHUD::showShortError(QStringLiteral("请先选择地区"));
+        return;
+    }
+    isStreet = true;
+    if (!pickerPriceView) return;
+    pickerPriceView->showOn(view());
+    PickerView* picker = pickerPriceView->pricePicker;
+    picker->reloadAllComponents();
+    if (!region.streetArray.isEmpty()) picker->selectRow(0, 0, true);
+}
+
+void ServicePointViewController::closePicker() {
+    if (pickerPriceView) pickerPriceView->close();
+}
+
+void ServicePointViewController::donePicker() {
+    if (isStreet) {
+        // A county without streets has no name to show: the label keeps saying no street is chosen.
+        if (region.streetDic) streetLabel->setText(region.streetDic->value(QStringLiteral("name")));
+    } else {
+        placeLabel->setText(region.placeText());
+    }
+    closePicker();
+}
+
+int ServicePointViewController::numberOfComponentsInPickerView(PickerView*) {
+    return isStreet ? 1 : 3;
+}
+
+int ServicePointViewController::numberOfRowsInComponent(PickerView*, int component) {
+    return isStreet ? int(region.streetArray.size()) : region.rowCount(component);
+}
+
+QWidget* ServicePointViewController::viewForRow(PickerView*, int row, int component, QWidget*) {
+    return isStreet ? region.streetRowView(row) : region.regionRowView(row, component);
+}
+
+void ServicePointViewController::didSelectRow(PickerView* picker, int row, int component) {
+    if (isStreet) {
+        region.pickStreet(row);
+        return;
+    }
+    region.pickRegion(row, component);
+    // The columns below hold their first entries again, so their wheels go back to the
+    // first row and are remembered there: a wheel never shows one entry while another is held.
+    switch (component) {
+    case 0:
+        row1 = row;
+        row2 = row3 = 0;
+        picker->reloadComponent(1);
+        picker->reloadComponent(2);
+        if (region.rowCount(1) > 0) picker->selectRow(0, 1, true);
+        if (region.rowCount(2) > 0) picker->selectRow(0, 2, true);
+        break;
+    case 1:
+        row2 = row;
+        row3 = 0;
+        picker->reloadComponent(2);
+        if (region.rowCount(2) > 0) picker->selectRow(0, 2, true);
+        break;
+    default:
+        row3 = row;
+        break;
+    }
+}
+
+// ---- search
+
+void ServicePointViewController::pressSearchPointBtn() {
+    queryServicePointMethod();
+}
+
+void ServicePointViewController::queryServicePointMethod() {
+    if (placeLabel->text().size() <= 2) {
+        ProgressHUD::showShortError(QStringLiteral("请选择地区"));
+        return;
+    }
+    const QMap<QString, QString> params{
+        {QStringLiteral("province"), RegionSelection::codeOf(region.provinceDic)},
+        {QStringLiteral("city"), RegionSelection::codeOf(region.cityDic)},
+        {QStringLiteral("county"), RegionSelection::codeOf(region.countryDic)},
+        {QStringLiteral("stree"), streetLabel->text() == streetPlaceholder ? QString()
+                                                                           : RegionSelection::codeOf(region.streetDic)},
+    };
+    ProgressHUD::showWithStatus(QStringLiteral("查询中..."));
+    auto self = this->self();
+    DBMessage::shareInstance()->callInterfaceByType(
+        params, QStringLiteral("Site/Query.ashx"), [self](const QJsonValue& answer) { self->searchAnswered(answer); },
+        [self](const HttpError& error) {
+            Log::info(LogFormat::describe(error));
+            ProgressHUD::showErrorWithStatus(QStringLiteral("查询失败"));
+        });
+}
+
+void ServicePointViewController::searchAnswered(const QJsonValue& answer) {
+    Log::info(Envelope::msg(answer));
+    if (!Envelope::isSuccess(answer)) {
+        SignInRecord::reLoginMethod(this, answer);
+        ProgressHUD::showErrorWithStatus(Envelope::msg(answer));
+        return;
+    }
+    // Items that are not records (null, texts) name no point and are passed over.
+    const QList<ServicePointModel> found = ServicePointModel::listFromJson(Envelope::list(answer));
+    if (found.isEmpty()) {
+        ProgressHUD::showErrorWithStatus(QStringLiteral("暂无服务网点"));
+    } else {
+        queryPointArray = found;
+        performSegueWithIdentifier(QStringLiteral("serviceToList"), self());
+        ProgressHUD::dismiss();
+    }
+    if (focusStoreTableView) focusStoreTableView->reloadData();
+}
+
+// ---- followed points
+
+void ServicePointViewController::pressChangeSegmentAction(SegmentedControl* sender) {
+    if (!sender) return;
+    if (sender->selectedSegmentIndex() == 0) {
+        viewOne->setHidden(false);
+        viewTwo->setHidden(true);
+        return;
+    }
+    if (SignInRecord::isLogin()) {
+        viewOne->setHidden(true);
+        viewTwo->setHidden(false);
+        if (myFocusArray.isEmpty()) getMyFocusServicePointMethod();
+        return;
+    }
+    if (AppDelegate* app = sharedAppDelegate(); app && app->loginNv) presentViewController(app->loginNv, true);
+    segmentedControl->setSelectedSegmentIndex(0);
+}
+
+void ServicePointViewController::getMyFocusServicePointMethod() {
+    const QMap<QString, QString> params{
+        {QStringLiteral("token"), SignInRecord::value(QStringLiteral("Token")).value_or(QString())},
+        {QStringLiteral("mid"), SignInRecord::value(QStringLiteral("Id")).value_or(QString())},
+    };
+    if (isCurrentVC) ProgressHUD::showWithStatus(QStringLiteral("加载中..."));
+    auto self = this->self();
+    DBMessage::shareInstance()->callInterfaceByType(
+        params, QStringLiteral("Site/FocusList.ashx"),
+        [self](const QJsonValue& answer) { self->focusListAnswered(answer); },
+        [self](const HttpError& error) {
+            Log::info(LogFormat::describe(error));
+            if (self->isCurrentVC) ProgressHUD::showErrorWithStatus(QStringLiteral("加载失败"));
+        });
+}
+
+void ServicePointViewController::focusListAnswered(const QJsonValue& answer) {
+    Log::info(Envelope::msg(answer));
+    if (!Envelope::isSuccess(answer)) {
+        if (isCurrentVC) ProgressHUD::showErrorWithStatus(Envelope::msg(answer));
+        return;
+    }
+    const QList<ServicePointModel> followed = ServicePointModel::listFromJson(Envelope::list(answer));
+    if (!followed.isEmpty() || !isCurrentVC) {
+        myFocusArray = followed;
+        if (isCurrentVC) ProgressHUD::dismiss();
+    } else {
+        ProgressHUD::showErrorWithStatus(QStringLiteral("暂无服务网点"));
+    }
+    if (focusStoreTableView) focusStoreTableView->reloadData();
+}
+
+int ServicePointViewController::numberOfRowsInSection(TableView*, int) {
+    return int(myFocusArray.size());
+}
+
+TableViewCell* ServicePointViewController::cellForRowAtIndexPath(TableView* tableView, IndexPath indexPath) {
+    return ServiceListTableViewCell::rowFor(tableView, myFocusArray.at(indexPath.row));
+}
+
+void ServicePointViewController::didSelectRowAtIndexPath(TableView* tableView, IndexPath indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= myFocusArray.size()) return;
+    tempModel = myFocusArray.at(indexPath.row);
+    performSegueWithIdentifier(QStringLiteral("serviceToDetail"), self());
+}
+
+void ServicePointViewController::prepareForSegue(StoryboardSegue& segue, const std::any& sender) {
+    BaseNavBarViewController::prepareForSegue(segue, sender);
+    if (segue.identifier == QLatin1String("serviceToList")) {
+        if (auto list = std::dynamic_pointer_cast<ServiceListPointViewController>(segue.destination))
+            list->setDataSourceArray(queryPointArray);
+    }
+}
