@@ -10,7 +10,6 @@
 
 namespace {
 constexpr double kBarBottom = 65;
-constexpr double kTabBarHeight = 49;
 constexpr double kRowHeight = 48;
 constexpr double kMargin = 15;
 const QColor kPageColor = rgb(240, 242, 244);
@@ -33,9 +32,8 @@ void InfoPageViewController::buildSceneContent() {
     AppDelegate* app = sharedAppDelegate();
     const double screenHeight = app && app->mainFrame.height > 0 ? app->mainFrame.height : Device::screenHeight();
 
-    // Everything below the bar scrolls, so a long list stays whole on the small screen; the
-    // tab bar lies over the bottom of pushed screens.
-    linkList = new ScrollView(Rect{0, kBarBottom, 320, screenHeight - kBarBottom - kTabBarHeight});
+    // Everything below the bar scrolls, so a long list stays whole on the small screen.
+    linkList = new ScrollView(Rect{0, kBarBottom, 320, screenHeight - kBarBottom});
     linkList->setObjectName("linkList");
     linkList->setShowsHorizontalScrollIndicator(false);
     root->addSubview(linkList);

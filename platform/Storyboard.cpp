@@ -141,6 +141,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentif
     }
     vc->setSceneIdentifier(name_, identifier);
     if (scene.contains("title")) vc->setTitle(scene.value("title").toString());
+    if (scene.value("hidesBottomBarWhenPushed").toBool()) vc->setHidesBottomBarWhenPushed(true);
     const QJsonObject properties = scene.value("properties").toObject();
     for (auto it = properties.begin(); it != properties.end(); ++it)
         vc->setProperty(it.key().toUtf8().constData(), it.value().toVariant());

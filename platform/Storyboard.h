@@ -41,8 +41,8 @@ public:
     }
 
 // A storyboard is data: "<name>.storyboard.json" among the resources lists its scenes (by
-// identifier: the class, and for containers the root or the tabs; optional "title" and
-// "properties"), its initial scene and its segues (identifier, source scene, destination
+// identifier: the class, and for containers the root or the tabs; optional "title",
+// "hidesBottomBarWhenPushed" and "properties"), its initial scene and its segues (identifier, source scene, destination
 // scene, "push" or "modal"). Parts of it may live in "<name>.storyboard/*.json", merged in
 // file-name order. An unknown scene or segue is a loud platform error.
 class Storyboard {

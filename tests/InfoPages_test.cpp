@@ -56,6 +56,9 @@ void followEachLink(AppHarness& h, InfoPageViewController* page, const QList<Lin
         h.tap(page->linkButtons[i]);
         ViewController* opened = nav->topViewController();
         ASSERT_NE(opened, page);
+        // A page that asks the service for something shows its answer (here: none) first.
+        ASSERT_TRUE(h.waitFor([] { return ProgressHUD::kind() != ProgressHUD::Kind::Status; }));
+        h.advance(1.0);
         EXPECT_EQ(shownTitle(opened), links[i].destinationTitle);
         h.tap(opened->view()->findChild<Button*>("leftBtn"));
         EXPECT_EQ(nav->topViewController(), page);
@@ -79,8 +82,10 @@ TEST_P(InfoPages, ToolsListTheAppsToolsAsLinks) {
     EXPECT_EQ(shownTitle(tools), "工具");
     EXPECT_FALSE(tools->view()->findChild<Button*>("leftBtn")->isHidden());
     EXPECT_EQ(tools->noteLabel, nullptr);
-    // The list ends above the tab bar and scrolls when it is longer than the screen.
-    EXPECT_EQ(tools->linkList->frame(), (Rect{0, 65, 320, GetParam() - 65 - 49}));
+    // The list takes the screen below the bar (the tab bar stays behind) and scrolls when
+    // it is longer than the screen.
+    EXPECT_EQ(tools->linkList->frame(), (Rect{0, 65, 320, GetParam() - 65}));
+    EXPECT_FALSE(h.reachable(h.tabs()->buttons().at(0)));
     followEachLink(h, tools,
                    {{"运费查询", "运费查询"},
                     {"投诉与建议", "投诉与建议"},
