@@ -173,6 +173,9 @@ TEST_F(NoticeSettingTest, TheHomeScreensNoticeSignalFollowsTheStoredValues) {
     ASSERT_TRUE(h.waitFor([&] { return h.hudHistory().count("success:设置成功") == 2; }));
     h.advance(1.0);
 
+    EXPECT_FALSE(h.reachable(h.tabs()->buttons().at(0))) << "the tab bar hides under the settings";
+    h.tap(notice->view()->findChild<Button*>("leftBtn"));
+    EXPECT_EQ(h.visibleScreen(), page);
     h.tap(h.tabs()->buttons().at(0));
     ASSERT_NE(h.visible<IndexViewController>(), nullptr);
     SystemSound::clearHistory();
