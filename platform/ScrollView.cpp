@@ -63,9 +63,18 @@ QWidget* ScrollView::contentContainer() {
 }
 
 void ScrollView::setContentSize(const Size& size) {
+    const Size before = contentSize_;
     contentSize_ = size;
     adoptStrayChildren();
-    updateContentGeometry();
+    // Content that shrinks takes the offset back within it, so what is left of it stays
+    // in view instead of leaving the view blank until the user scrolls back.
+    Point kept = offset_;
+    if (size.width < before.width) kept.x = std::min(kept.x, std::max(0.0, size.width - width()));
+    if (size.height < before.height) kept.y = std::min(kept.y, std::max(0.0, size.height - height()));
+    if (kept == offset_)
+        updateContentGeometry();
+    else
+        setContentOffset(kept);
 }
 
 void ScrollView::setContentOffset(const Point& offset, bool) {

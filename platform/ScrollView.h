@@ -33,6 +33,7 @@ public:
     QWidget* contentContainer() override;
 
     Size contentSize() const { return contentSize_; }
+    // Content that shrinks brings an offset beyond its end back to the end.
     void setContentSize(const Size& size);
     Point contentOffset() const { return offset_; }
     // Animated moves arrive at once; the delegate hears of them as of any other.

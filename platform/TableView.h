@@ -4,11 +4,13 @@
 #include "TableViewCell.h"
 
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <optional>
 
 enum class TableViewStyle { Plain, Grouped };
 enum class TableViewCellSeparatorStyle { None, SingleLine };
+enum class TableViewScrollPosition { None, Top, Middle, Bottom };
 
 class TableView;
 
@@ -33,15 +35,21 @@ public:
     virtual double heightForHeaderInSection(TableView*, int) { return automaticDimension; }
     virtual double heightForFooterInSection(TableView*, int) { return automaticDimension; }
     // Views given here become the table's: it deletes those it no longer shows after a reload.
+    // A section's views are asked for when the section first comes into view after a reload
+    // (or at the reload, when their height is left to the table and it needs to see them).
     virtual QWidget* viewForHeaderInSection(TableView*, int) { return nullptr; }
     virtual QWidget* viewForFooterInSection(TableView*, int) { return nullptr; }
     virtual void didSelectRowAtIndexPath(TableView*, IndexPath) {}
 };
 
 // A vertical list of sections of rows, with section headers and footers, a header and a
-// footer for the whole table, cell reuse by identifier and row selection. Every row is
-// laid out at each reload (the lists here are short). In the plain style, section
-// headers stay at the top while their section scrolls under them.
+// footer for the whole table, cell reuse by identifier and row selection. Only the rows in
+// view, and a small margin around them, have cells: a reload asks for every height once
+// and places rows from them, and as rows leave the view their cells go back to the reuse
+// pool for the rows coming in. So a table of ten thousand rows costs about what one of ten
+// does. A cell without a reuse identifier stays the data source's to hand out again: the
+// table hides it when its row leaves the view and deletes it only with itself. In the
+// plain style, section headers stay at the top while their section scrolls under them.
 class TableView : public ScrollView {
     Q_OBJECT
 public:
@@ -84,10 +92,14 @@ public:
     // As of the last reload.
     int numberOfSections();
     int numberOfRowsInSection(int section);
-    // The live cell of a row, or nullptr.
+    // The live cell of a row, or nullptr (also for a row out of view: scroll to it first).
     TableViewCell* cellForRowAtIndexPath(IndexPath indexPath);
     std::optional<IndexPath> indexPathForCell(const TableViewCell* cell);
+    // The cells of the rows in view, in row order.
     QList<TableViewCell*> visibleCells();
+    QList<IndexPath> indexPathsForVisibleRows();
+    // Scrolls the row into view: at the top, middle or bottom, or (None) just enough.
+    void scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosition position, bool animated);
     Rect rectForRowAtIndexPath(IndexPath indexPath);
     QWidget* headerViewForSection(int section);
     QWidget* footerViewForSection(int section);
@@ -108,23 +120,36 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What a reload learnt of a section: heights and places in content coordinates.
     struct Section {
         double top = 0, bottom = 0;
         double headerHeight = 0, footerHeight = 0;
+        QString title;
+        // Whether the delegate was asked for the view (once per reload), and what it gave.
+        bool headerAsked = false, footerAsked = false;
         QPointer<QWidget> header, footer;
         QList<double> rowHeights;
         QList<double> rowTops;
-        QList<QPointer<TableViewCell>> cells;
     };
     void init(TableViewStyle style);
     void ensureLoaded();
+    // Places sections and rows from the heights of the last reload.
     void layoutRows();
+    // Makes cells for the rows in view (and the margin), retires the others and places them.
+    void tileRows();
+    void placeCell(TableViewCell* cell, IndexPath path);
+    void retireCell(TableViewCell* cell);
+    void placeSectionViews();
+    QWidget* sectionHeader(int section);
+    QWidget* sectionFooter(int section);
     void placeHeaders();
     void adoptView(QWidget* view);
     QWidget* titleView(const QString& title);
     double resolvedHeaderHeight(double asked, const QString& title, QWidget* view) const;
     double resolvedFooterHeight(double asked, QWidget* view) const;
     bool isValid(IndexPath indexPath) const;
+    // The first section that ends below `y` (sections ending at it count when empty).
+    int sectionAt(double y) const;
 
     TableViewStyle style_ = TableViewStyle::Plain;
     TableViewDataSource* dataSource_ = nullptr;
@@ -138,8 +163,13 @@ private:
     QPointer<QWidget> tableHeader_;
     QPointer<QWidget> tableFooter_;
     QList<Section> sections_;
+    // The cells of the rows in view and the margin, by row.
+    QMap<IndexPath, QPointer<TableViewCell>> live_;
     QHash<QString, QList<QPointer<TableViewCell>>> pool_;
+    // The sections whose header and footer views are placed (those in view and the margin).
+    int firstPlacedSection_ = 0, endPlacedSection_ = 0;
     std::optional<IndexPath> selected_;
     bool needsReload_ = true;
     bool reloading_ = false;
+    bool tiling_ = false;
 };

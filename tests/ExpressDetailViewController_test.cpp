@@ -229,7 +229,7 @@ TEST_F(ExpressDetail, AnswersWithoutStepsEndInNoRecords) {
     }
 }
 
-TEST_F(ExpressDetail, AHugeAnswerShowsItsNewestSteps) {
+TEST_F(ExpressDetail, AHugeAnswerShowsEveryStep) {
     QList<StepXml> steps;
     constexpr int count = 3000;
     for (int i = 0; i < count; ++i)
@@ -240,9 +240,16 @@ TEST_F(ExpressDetail, AHugeAnswerShowsItsNewestSteps) {
     auto vc = open(h, withOrder("7700123456"));
     ASSERT_TRUE(vc && answered(h));
     EXPECT_EQ(h.hudKind(), ProgressHUD::Kind::None);
-    ASSERT_EQ(vc->expressTableView->numberOfRowsInSection(0), 1000);
+    ASSERT_EQ(vc->expressTableView->numberOfRowsInSection(0), count);
     EXPECT_TRUE(row(*vc, 0)->stateContentLabel->text().startsWith("到达第2999站"));
-    EXPECT_TRUE(row(*vc, 999)->stateContentLabel->text().startsWith("到达第2000站"));
+    // The oldest step is there too, at the end of the list.
+    vc->expressTableView->scrollToRowAtIndexPath(IndexPath::forRow(count - 1, 0), TableViewScrollPosition::Bottom,
+                                                 false);
+    ASSERT_TRUE(row(*vc, count - 1));
+    EXPECT_TRUE(row(*vc, count - 1)->stateContentLabel->text().startsWith("到达第0站"));
+    EXPECT_EQ(row(*vc, count - 1)->stateImageView->imageName(), "up-arrow.png");
+    EXPECT_LT(vc->expressTableView->findChildren<ExpressTableViewCellThree*>().size(), 30)
+        << "cells for the rows in view only";
 }
 
 TEST_F(ExpressDetail, FailedQueriesEndInQueryFailed) {

@@ -233,6 +233,34 @@ TEST_F(Home, RepeatedQueriesKeepTwoRowsAndARowTapAddsNone) {
     }
 }
 
+TEST_F(Home, ClearingAHistoryScrolledDownLeavesThePanelInView) {
+    AppHarness h;
+    IndexViewController* s = home(h);
+    for (int i = 0; i < 30; ++i)
+        h.app()->queryDb->insertIntoCodeHistoryTable(QString("77000000%1").arg(i, 2, 10, QChar('0')),
+                                                      "2026-12-13 08:05");
+    h.tap(s->searchTextFd);
+    TableView* table = s->searchTableView;
+    ASSERT_EQ(table->numberOfRowsInSection(0), 30);
+    // Down to the clear button at the end of the list, with the finger.
+    for (int i = 0; i < 8 && !h.reachable(s->clearBtn); ++i)
+        table->simulateDrag({160, 200}, {160, 20}, 1000);
+    ASSERT_TRUE(h.reachable(s->clearBtn));
+    ASSERT_GT(table->contentOffset().y, 1000);
+
+    h.tap(s->clearBtn);
+    EXPECT_EQ(table->contentOffset().y, 0);
+    QWidget* header = table->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(h.reachable(header));
+    EXPECT_TRUE(h.reachable(s->clearBtn));
+    // And so it stays after "取消" and a new search.
+    h.tap(s->noticeBtn);
+    h.tap(s->searchTextFd);
+    EXPECT_TRUE(h.reachable(table->headerViewForSection(0)));
+    EXPECT_TRUE(h.reachable(s->clearBtn));
+}
+
 TEST_F(Home, NoticeArrivalSignalsByTheRecord) {
     struct Case {
         const char* name;

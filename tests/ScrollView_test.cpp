@@ -162,3 +162,31 @@ TEST(ScrollView, WidgetsMadeStraightIntoItScrollWithTheContent) {
     EXPECT_EQ(label->frame(), (Rect{10, 300, 100, 20}));
     EXPECT_EQ(label->mapTo(&view, QPoint(0, 0)), QPoint(10, 100));
 }
+
+TEST(ScrollView, ContentThatShrinksTakesTheOffsetBackWithinIt) {
+    ScrollView view(Rect{0, 0, 320, 200});
+    Recorder recorder;
+    view.setDelegate(&recorder);
+    const struct {
+        const char* why;
+        Size before;
+        Point offset;
+        Size after;
+        Point kept;
+    } cases[] = {
+        {"shorter, still longer than the view: its end", {320, 1000}, {0, 700}, {320, 500}, {0, 300}},
+        {"shorter than the view: its top", {320, 1000}, {0, 700}, {320, 120}, {0, 0}},
+        {"shorter, but the offset is still within it", {320, 1000}, {0, 100}, {320, 500}, {0, 100}},
+        {"narrower: its right end", {1600, 200}, {1280, 0}, {960, 200}, {640, 0}},
+        {"longer: an offset set beyond the end stays", {320, 400}, {0, 600}, {320, 500}, {0, 600}},
+        {"a pull past the top stays", {320, 1000}, {0, -30}, {320, 100}, {0, -30}},
+    };
+    for (const auto& c : cases) {
+        view.setContentSize(c.before);
+        view.setContentOffset(c.offset);
+        recorder.events.clear();
+        view.setContentSize(c.after);
+        EXPECT_EQ(view.contentOffset(), c.kept) << c.why;
+        EXPECT_EQ(recorder.events.contains("scroll"), !(c.kept == c.offset)) << c.why;
+    }
+}

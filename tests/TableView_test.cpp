@@ -188,3 +188,159 @@ TEST_F(TableFixture, ADataSourceThatGivesNoCellIsALoudError) {
     EXPECT_TRUE(TestEnv::logLines().join('\n').contains("gave no cell for row 0 of section 0"));
     EXPECT_EQ(table->numberOfRowsInSection(0), 3) << "the rows keep their places";
 }
+
+namespace {
+// A long list: `count` rows in one section, or spread over sections of `perSection`.
+struct LongRows : Rows {
+    LongRows(int count, int perSection = 0) {
+        sections.clear();
+        for (int i = 0; i < count; ++i) {
+            if (sections.isEmpty() || (perSection > 0 && sections.last().size() == perSection))
+                sections.append(QStringList());
+            sections.last() << QString::number(i);
+        }
+    }
+    int headersMade = 0;
+    QList<IndexPath> asked;
+    TableViewCell* cellForRowAtIndexPath(TableView* table, IndexPath path) override {
+        asked << path;
+        return Rows::cellForRowAtIndexPath(table, path);
+    }
+    QWidget* viewForHeaderInSection(TableView* table, int section) override {
+        ++headersMade;
+        return Rows::viewForHeaderInSection(table, section);
+    }
+};
+
+QStringList titlesOf(const QList<TableViewCell*>& cells) {
+    QStringList out;
+    for (auto* c : cells)
+        out << c->textLabel()->text();
+    return out;
+}
+} // namespace
+
+TEST_F(TableFixture, OnlyTheRowsInViewHaveCellsAndScrollingReusesThem) {
+    LongRows many(10000);
+    table->setDataSource(&many);
+    table->setDelegate(&many);
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 10000);
+    EXPECT_EQ(table->contentSize().height, 10000 * 44);
+    // 300 points show rows 0 to 6; a small margin below has cells ready too.
+    EXPECT_EQ(titlesOf(table->visibleCells()), (QStringList{"0", "1", "2", "3", "4", "5", "6"}));
+    const int made = many.cellsMade;
+    EXPECT_GE(made, 7);
+    EXPECT_LE(made, 12);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 5000}), nullptr) << "a row far out of view has no cell";
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 5000}), (Rect{0, 5000 * 44, 320, 44}));
+
+    // Far down, the rows there get the cells of the rows that left, filled anew.
+    table->setContentOffset({0, 5000 * 44 + 10});
+    EXPECT_EQ(table->indexPathsForVisibleRows().first(), (IndexPath{0, 5000}));
+    EXPECT_EQ(table->visibleCells().first()->textLabel()->text(), "5000");
+    EXPECT_EQ(table->visibleCells().first()->frame(), (Rect{0, 5000 * 44, 320, 44}));
+    EXPECT_EQ(table->indexPathForCell(table->visibleCells().last()), (IndexPath{0, 5007}));
+    // A drag through the list, step by step, never makes more cells than the view and
+    // its margins hold at once.
+    table->simulateDrag({160, 250}, {160, 20}, 2000);
+    for (int i = 0; i < 40; ++i)
+        table->setContentOffset({0, table->contentOffset().y + 17});
+    EXPECT_LE(many.cellsMade, 12);
+    EXPECT_EQ(table->contentContainer()->findChildren<TableViewCell*>().size(), many.cellsMade);
+    EXPECT_TRUE(many.selected.isEmpty());
+
+    // The table's row heights come from the delegate once per reload; cells only as asked.
+    many.asked.clear();
+    const int before = many.cellsMade;
+    many.rowHeights = {{0, 100}};
+    table->reloadData();
+    EXPECT_EQ(table->contentSize().height, 10000 * 100);
+    EXPECT_EQ(table->visibleCells().first()->frame().height, 100);
+    EXPECT_LE(many.asked.size(), 6);
+    EXPECT_EQ(many.cellsMade, before) << "a reload hands the cells back for reuse";
+}
+
+TEST_F(TableFixture, SelectionFollowsTheRowNotTheCell) {
+    LongRows many(200);
+    table->setDataSource(&many);
+    table->setDelegate(&many);
+    table->reloadData();
+    table->simulateTapOnRow({0, 2});
+    ASSERT_EQ(many.selected, (QList<IndexPath>{{0, 2}}));
+    TableViewCell* cell = table->cellForRowAtIndexPath({0, 2});
+    table->scrollToRowAtIndexPath({0, 150}, TableViewScrollPosition::Top, false);
+    EXPECT_EQ(table->contentOffset().y, 150 * 44);
+    EXPECT_EQ(table->indexPathsForVisibleRows().first(), (IndexPath{0, 150}));
+    for (auto* c : table->visibleCells())
+        EXPECT_FALSE(c->isSelected()) << "a reused cell does not carry the old row's selection";
+    EXPECT_EQ(table->indexPathForCell(cell), std::nullopt);
+    table->scrollToRowAtIndexPath({0, 2}, TableViewScrollPosition::None, false);
+    EXPECT_EQ(table->contentOffset().y, 2 * 44) << "just far enough";
+    ASSERT_NE(table->cellForRowAtIndexPath({0, 2}), nullptr);
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 2})->isSelected());
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
+
+    table->scrollToRowAtIndexPath({0, 199}, TableViewScrollPosition::Top, false);
+    EXPECT_EQ(table->contentOffset().y, 200 * 44 - 300) << "no further than the end";
+    table->scrollToRowAtIndexPath({0, 100}, TableViewScrollPosition::Middle, false);
+    EXPECT_EQ(table->contentOffset().y, 100 * 44 + 22 - 150);
+}
+
+TEST_F(TableFixture, SectionViewsAreMadeAsTheirSectionsComeIntoView) {
+    LongRows many(3000, 10); // 300 sections of 10 rows under a 40 + 10 s header
+    many.headerViews = true;
+    for (int s = 0; s < 300; ++s)
+        many.headerHeights[s] = 30;
+    table->setDataSource(&many);
+    table->setDelegate(&many);
+    table->reloadData();
+    EXPECT_LE(many.headersMade, 2);
+    EXPECT_EQ(table->headerViewForSection(0)->geometry(), QRect(0, 0, 320, 30));
+    EXPECT_EQ(table->headerViewForSection(200), nullptr);
+    const double section200 = 200 * (30 + 440);
+    EXPECT_EQ(table->rectForRowAtIndexPath({200, 0}).y, section200 + 30);
+
+    // In view, the section's header sits on top of its rows as they scroll under it.
+    table->setContentOffset({0, section200 + 100});
+    QWidget* header = table->headerViewForSection(200);
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(header->geometry(), QRect(0, int(section200 + 100), 320, 30));
+    EXPECT_EQ(table->cellForRowAtIndexPath({200, 3})->frame().y, section200 + 30 + 3 * 44);
+    EXPECT_LE(many.headersMade, 6);
+    table->setContentOffset({0, 0});
+    EXPECT_FALSE(header->isVisible()) << "out of view again";
+
+    // Headers sized by the table are asked for at the reload: it has to see them.
+    many.headersMade = 0;
+    many.headerHeights.clear();
+    table->reloadData();
+    EXPECT_EQ(many.headersMade, 300);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).y, 40 + 440 + 50);
+}
+
+TEST_F(TableFixture, ContentThatShrinksBringsTheOffsetBack) {
+    LongRows many(100);
+    auto* footer = new View(Rect{0, 0, 320, 50});
+    table->setTableFooterView(footer);
+    table->setDataSource(&many);
+    table->setDelegate(&many);
+    table->reloadData();
+    table->setContentOffset({0, 4000});
+    // Down the list, the rows go away: header and footer were left above the view.
+    many.sections = {{"a", "b"}};
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_EQ(titlesOf(table->visibleCells()), (QStringList{"a", "b"}));
+    EXPECT_EQ(footer->mapTo(table, QPoint(0, 0)).y(), 88);
+
+    // A shorter list that still overfills the view ends at its bottom.
+    many = LongRows(100);
+    table->reloadData();
+    table->setContentOffset({0, 4000});
+    many = LongRows(50);
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset().y, 50 * 44 + 50 - 300);
+    EXPECT_EQ(table->visibleCells().last()->textLabel()->text(), "49");
+}

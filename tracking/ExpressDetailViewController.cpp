@@ -26,10 +26,6 @@ constexpr double headerFontSize = 15;
 constexpr double addressWidth = 230;
 constexpr double addressMaxHeight = 1000;
 constexpr int timeLength = 16;
-// Far more steps than any parcel makes. A table lays out every row as a widget of its
-// own, and tens of thousands of them would freeze the screen for minutes, so an absurd
-// answer shows its newest steps only.
-constexpr qsizetype maximumSteps = 1000;
 
 // One step of the path down a tracking answer. Where the service repeats an element that
 // should be single (several orders in "Orders"), the first one is read.
@@ -137,12 +133,6 @@ void ExpressDetailViewController::showAnswer(const QByteArray& data) {
     dataSourceArray.clear();
     const QList<QVariantMap> steps = stepsOfAnswer(data);
     std::copy(steps.crbegin(), steps.crend(), std::back_inserter(dataSourceArray));
-    if (dataSourceArray.size() > maximumSteps) {
-        Log::info(QStringLiteral("tracking answer with %1 steps: showing the newest %2")
-                      .arg(dataSourceArray.size())
-                      .arg(maximumSteps));
-        dataSourceArray.resize(maximumSteps);
-    }
     if (dataSourceArray.isEmpty())
         ProgressHUD::showErrorWithStatus(QStringLiteral("暂无跟踪记录"));
     else
