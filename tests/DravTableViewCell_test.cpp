@@ -147,7 +147,8 @@ TEST_F(CellFixture, ADragSettlesOpenOrClosedByDistanceAndSpeed) {
         drag(0, c.fromX, c.toX, c.ms);
         EXPECT_EQ(cell(0)->cellState(), c.state);
         EXPECT_EQ(offset(0), c.offset);
-        EXPECT_EQ(screen.reportedStates(), QList<qint32>{c.state}) << "one report per drag, also for no change";
+        EXPECT_EQ(screen.reportedStates(), QList<qint32>{c.state})
+            << "one report per drag, also for no change";
         EXPECT_TRUE(screen.selected.isEmpty());
         EXPECT_EQ(table->contentOffset().y, 0) << "a sideways drag leaves the table where it was";
     }

@@ -42,7 +42,8 @@ void DravTableViewCell::initializer() {
     scrollView->setDelegate(this);
     scrollView->setShowsHorizontalScrollIndicator(false);
     scrollView->setShowsVerticalScrollIndicator(false);
-    auto* tap = addTapGestureRecognizer(scrollView, [this](TapGestureRecognizer* r) { scrollViewPressed(r); });
+    auto* tap =
+        addTapGestureRecognizer(scrollView, [this](TapGestureRecognizer* r) { scrollViewPressed(r); });
     tap->setDelegate(this);
     cellScrollView = scrollView;
 
@@ -142,7 +143,8 @@ void DravTableViewCell::setSelected(bool selected, bool animated) {
 
 void DravTableViewCell::updatePanelColour() {
     if (!scrollViewContentView) return;
-    const bool shows = (isHighlighted() || isSelected()) && selectionStyle() != TableViewCellSelectionStyle::None;
+    const bool shows =
+        (isHighlighted() || isSelected()) && selectionStyle() != TableViewCellSelectionStyle::None;
     scrollViewContentView->setBackgroundColor(shows ? highlightColour : panelColour_);
 }
 
@@ -276,5 +278,9 @@ void DravTableViewCell::rightUtilityButtonHandler(Control* sender) {
     delegate->didTriggerRightUtilityButtonWithIndex(this, sender->tag());
 }
 
-void DravTableViewCell::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void DravTableViewCell::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void DravTableViewCell::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+void DravTableViewCell::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}

@@ -33,14 +33,17 @@ public:
 // Everything the cell shows sits on a white panel inside a horizontal scroll view that
 // fills the cell; the strip lies in the same scroll view, under the panel, and follows the
 // visible right edge while the content slides.
-class DravTableViewCell : public TableViewCell, public ScrollViewDelegate, public TapGestureRecognizerDelegate {
+class DravTableViewCell : public TableViewCell,
+                          public ScrollViewDelegate,
+                          public TapGestureRecognizerDelegate {
     Q_OBJECT
 public:
     enum CellState : qint32 { kCellStateCenter = 0, kCellStateLeft = 1, kCellStateRight = 2 };
 
     // The cell takes the buttons: the right ones go into its strip, the left ones are only kept.
-    DravTableViewCell(TableViewCellStyle style, const QString& reuseIdentifier, TableView* containingTableView,
-                      const QList<Button*>& leftUtilityButtons, const QList<Button*>& rightUtilityButtons);
+    DravTableViewCell(TableViewCellStyle style, const QString& reuseIdentifier,
+                      TableView* containingTableView, const QList<Button*>& leftUtilityButtons,
+                      const QList<Button*>& rightUtilityButtons);
     ~DravTableViewCell() override;
 
     qint32 cellState() const { return _cellState; }
@@ -71,7 +74,8 @@ public:
     void prepareForReuse() override;
 
     void scrollViewDidScroll(ScrollView* scrollView) override;
-    void scrollViewWillEndDragging(ScrollView* scrollView, Point velocity, Point* targetContentOffset) override;
+    void scrollViewWillEndDragging(ScrollView* scrollView, Point velocity,
+                                   Point* targetContentOffset) override;
     bool gestureRecognizerShouldReceiveTouch(TapGestureRecognizer* recognizer, QWidget* touchedView) override;
 
     void scrollViewPressed(TapGestureRecognizer* sender);
