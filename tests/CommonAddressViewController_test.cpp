@@ -10,7 +10,6 @@
 #include "TouchTracker.h"
 #include "UserDefaults.h"
 
-#include <QDir>
 #include <QJsonDocument>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,6 +53,12 @@ struct BookTest : SignedInTest {
     }
     QObject observer;
 };
+
+// Keeps what the window shows at this point, for a look, when screenshots are asked for.
+void look(AppHarness& h, const QString& name) {
+    const QString dir = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) h.screenshot(dir + "/" + name + ".png");
+}
 
 QJsonArray threeEntries() {
     return QJsonArray{entry("a1", "林汐"), entry("a2", "周岚", ""), entry("a3", "陈默")};
@@ -308,6 +313,7 @@ TEST_F(BookTest, ATapOnAnOpenRowOnlyClosesItEvenWhenOpenedForTheSender) {
     dragBookRow(book, 1, 300, 100);
     EXPECT_EQ(bookCell(book, 0)->cellState(), 0);
     EXPECT_EQ(bookCell(book, 1)->cellState(), 2);
+    look(h, "book-swiped-open");
     EXPECT_TRUE(chosen.isEmpty());
 
     // An up-down drag scrolls the list, not the row.
@@ -372,7 +378,7 @@ TEST_F(BookTest, FiveHundredEntriesAndVeryLongTextsStayInTheirRows) {
     EXPECT_EQ(first->contentLabel->frame(), (Rect{20, 43, 268, 41}));
     EXPECT_FALSE(first->nameLabel->geometry().intersects(first->phoneLabel->geometry()));
     EXPECT_FALSE(first->contentLabel->geometry().intersects(first->nameLabel->geometry()));
-    h.screenshot(qEnvironmentVariable("TORVASK_SCREENSHOT_DIR", QDir::tempPath()) + "/book-long.png");
+    look(h, "book-long-texts");
 
     // The far end is reached by scrolling, and its row swipes like the first.
     TableView* table = book->commonADTableView;

@@ -111,6 +111,9 @@ TEST_F(MemberPageTest, EachEntryOpensItsScreen) {
         tapRow(h, page->myExpressTableView, s.row);
         EXPECT_EQ(topScene(h), s.scene);
         EXPECT_FALSE(page->myExpressTableView->indexPathForSelectedRow().has_value()) << "deselected";
+        // The address book loads its list under a status that holds touches until it has faded.
+        ASSERT_TRUE(h.waitFor([&] { return h.hudKind() != ProgressHUD::Kind::Status; }));
+        h.advance(1.0);
         h.app()->navTwo->popToRootViewControllerAnimated(false);
     }
 
@@ -157,7 +160,9 @@ TEST_F(MemberPageTest, EachEntryOpensItsScreen) {
         h.tap(h.visibleScreen()->view()->findChild<Button*>("leftBtn"));
         EXPECT_EQ(h.visibleScreen(), info);
     }
-    EXPECT_EQ(services.main.requestCount(), 0);
+    // Only the address book asks the service for anything: its list.
+    EXPECT_EQ(services.main.requestCount("MA/List.ashx"), 1);
+    EXPECT_EQ(services.main.requestCount(), 1);
 }
 
 TEST_F(MemberPageTest, LogoutAnswersAsTheServiceSays) {

@@ -117,7 +117,7 @@ void AddAddressViewController::addNewAddressMethod() {
     auto self = std::static_pointer_cast<AddAddressViewController>(sharedFromThis());
     AddressBookRequest::post(
         self, params,
-        {QStringLiteral("MA/Add.ashx"), QStringLiteral("添加中..."), QStringLiteral("添加地址失败"), true},
+        {QStringLiteral("MA/Add.ashx"), QStringLiteral("添加中..."), QStringLiteral("添加地址失败")},
         [self](const QJsonValue& answer) { self->saved(true, answer); });
 }
 
@@ -145,7 +145,7 @@ void AddAddressViewController::editNewAddressMethod() {
     auto self = std::static_pointer_cast<AddAddressViewController>(sharedFromThis());
     AddressBookRequest::post(
         self, params,
-        {QStringLiteral("MA/Modify.ashx"), QStringLiteral("修改中..."), QStringLiteral("修改失败"), true},
+        {QStringLiteral("MA/Modify.ashx"), QStringLiteral("修改中..."), QStringLiteral("修改失败")},
         [self](const QJsonValue& answer) { self->saved(false, answer); });
 }
 

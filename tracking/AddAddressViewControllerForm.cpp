@@ -76,8 +76,8 @@ void AddAddressViewController::buildForm() {
     detailPlaceTextFd->setDelegate(this);
     detailLabel = new Label(Rect{94, 153, 200, 24}, belowView);
     detailLabel->setObjectName(QStringLiteral("detailLabel"));
-    detailLabel->setText(QStringLiteral("请输入街道、门牌号等详细地址"));
-    detailLabel->setFont(Font::systemFontOfSize(14));
+    detailLabel->setText(QStringLiteral("请输入详细地址"));
+    detailLabel->setFont(Font::systemFontOfSize(15));
     detailLabel->setTextColor(QColor(199, 199, 205));
     detailLabel->setUserInteractionEnabled(false);
 

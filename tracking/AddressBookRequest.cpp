@@ -1,5 +1,6 @@
 #include "AddressBookRequest.h"
 
+#include "AccountRequest.h"
 #include "AppDelegate.h"
 #include "DBMessage.h"
 #include "Envelope.h"
@@ -33,25 +34,11 @@ bool AddressBookRequest::post(const std::shared_ptr<ViewController>& screen, QMa
         return false;
     }
     params.insert(*member);
-    ProgressHUD::showWithStatus(style.status);
-    DBMessage::shareInstance()->callInterfaceByType(
-        params, style.operation,
-        [screen, style, accepted = std::move(accepted), notAccepted](const QJsonValue& answer) {
-            if (style.logsMsg) Log::info(Envelope::msg(answer));
-            if (Envelope::isSuccess(answer)) {
-                if (accepted) accepted(answer);
-                return;
-            }
-            SignInRecord::reLoginMethod(screen.get(), answer);
-            const QString msg = Envelope::msg(answer);
-            ProgressHUD::showErrorWithStatus(msg.isEmpty() ? style.failureText : msg);
-            if (notAccepted) notAccepted();
-        },
-        [screen, style, notAccepted](const HttpError& error) {
-            Log::info(LogFormat::describe(error));
-            ProgressHUD::showErrorWithStatus(style.failureText);
-            if (notAccepted) notAccepted();
-        });
+    // The answer's "Msg" and a failure's error go to the console log.
+    AccountRequest::post(
+        params,
+        {style.operation, style.status, style.failureText, true, false, AccountRequest::Expiry::BeforeMsg},
+        screen, std::move(accepted), {}, std::move(notAccepted));
     return true;
 }
 

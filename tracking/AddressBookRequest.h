@@ -12,7 +12,8 @@ class ViewController;
 // signed-in member and read its answer: the status shows while the request is out; an
 // answer whose "IsSuccess" is false ends the sign-in on "Code" 101 or 102 (the login stack
 // comes up over the screen) and then shows its "Msg" (the failure text when it has none);
-// a failed request is logged and shows the failure text.
+// a failed request shows the failure text. Answers' "Msg" and failures' errors are logged.
+// It is the account screens' request path with the member's parameters added.
 //
 // Every request carries the member's "token" and "mid". With no member signed in (the
 // sign-in ended on this screen and the login stack was closed) nothing is sent: the
@@ -23,8 +24,6 @@ public:
         QString operation;   // "MA/List.ashx"
         QString status;      // "加载中..."
         QString failureText; // "加载失败"
-        // The saving operations log the answer's "Msg" first.
-        bool logsMsg = false;
     };
     using Accepted = std::function<void(const QJsonValue& answer)>;
     using Settled = std::function<void()>;
