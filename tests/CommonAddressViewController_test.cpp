@@ -373,6 +373,7 @@ TEST_F(BookTest, FiveHundredEntriesAndVeryLongTextsStayInTheirRows) {
                          i == 0 ? QString(30, QChar(0x8DEF)) + QString(200, 'x') : QString("地址%1").arg(i));
     open(entries);
     ASSERT_EQ(book->commonADTableView->numberOfSections(), 500);
+    EXPECT_LE(book->commonADTableView->findChildren<DravTableViewCell*>().size(), 12) << "cells for the rows in view";
     DravTableViewCell* first = bookCell(book, 0);
     EXPECT_EQ(first->nameLabel->frame(), (Rect{20, 14, 71, 24}));
     EXPECT_EQ(first->contentLabel->frame(), (Rect{20, 43, 268, 41}));
@@ -388,4 +389,5 @@ TEST_F(BookTest, FiveHundredEntriesAndVeryLongTextsStayInTheirRows) {
     EXPECT_EQ(bookCell(book, 499)->nameLabel->text(), "联系人499");
     dragBookRow(book, 499, 300, 100);
     EXPECT_EQ(bookCell(book, 499)->cellState(), 2);
+    EXPECT_LE(table->findChildren<DravTableViewCell*>().size(), 12) << "reused as the rows scrolled";
 }
