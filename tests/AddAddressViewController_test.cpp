@@ -26,6 +26,7 @@ const QString kShow = QStringLiteral("MA/Show.ashx");
 const QString kAdd = QStringLiteral("MA/Add.ashx");
 const QString kModify = QStringLiteral("MA/Modify.ashx");
 const QString kDel = QStringLiteral("MA/Del.ashx");
+const QString kList = QStringLiteral("MA/List.ashx");
 const QString kValidPhone = QStringLiteral("13912345678");
 
 QJsonObject shownEntry(const QJsonValue& county = "330106") {
@@ -475,4 +476,34 @@ TEST_F(EditorTest, AnAddressIsAddedChangedAndDeletedThroughTheBook) {
     h.tap(bookCell(book, 0)->rightUtilityButtons.at(1));
     ASSERT_TRUE(h.waitFor([&] { return book->commonAddressArray.isEmpty(); }));
     EXPECT_EQ(services.main.lastRequest(kDel).form.value("id"), "77");
+}
+
+TEST_F(EditorTest, AnswersThatArriveAfterTheEditorLeftNeverCloseTheBook) {
+    services.main.replyJson(kList, listAnswer({}));
+    services.main.reply(kShow, 200, "application/json", QJsonDocument(shownEntry()).toJson(), 300);
+    services.main.reply(kModify, 200, "application/json", R"({"IsSuccess":true,"Msg":"修改成功"})", 300);
+    CommonAddressViewController* book = openBook(h);
+    ASSERT_TRUE(h.waitFor(
+        [&] { return services.main.requestCount(kList) == 1 && h.hudKind() != ProgressHUD::Kind::Status; }));
+
+    // The entry comes after its screen was taken away: it fills the form out of sight.
+    auto screen =
+        Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("addAddressVC");
+    auto shared = std::dynamic_pointer_cast<AddAddressViewController>(screen);
+    shared->setIsEdit("YES");
+    shared->setAddressId("77");
+    h.app()->navOne->pushViewController(shared, false);
+    h.app()->navOne->popViewControllerAnimated(false);
+    ASSERT_TRUE(h.waitFor([&] { return shared->nameTextFd->text() == "林汐"; }));
+
+    // A change saved just before leaving: the book hears of it and stays open.
+    h.app()->navOne->pushViewController(shared, false);
+    shared->placeLabel->setText("浙江省/杭州市/西湖区");
+    h.tap(shared->confirmBtn);
+    ASSERT_TRUE(services.main.waitForRequests(kModify));
+    h.app()->navOne->popViewControllerAnimated(false);
+    ASSERT_TRUE(h.waitFor([&] { return services.main.requestCount(kList) == 2; }));
+    h.settle();
+    EXPECT_EQ(h.app()->navOne->topViewController(), book);
+    EXPECT_EQ(services.main.requestCount(kModify), 1);
 }

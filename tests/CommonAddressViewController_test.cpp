@@ -325,7 +325,8 @@ TEST_F(BookTest, ATapOnAnOpenRowOnlyClosesItEvenWhenOpenedForTheSender) {
 }
 
 TEST_F(BookTest, EditAndAddOpenTheEditorWithTheirMode) {
-    services.main.replyJson("MA/Show.ashx", QJsonObject{{"IsSuccess", true}, {"Data", QJsonObject{{"Id", "a1"}}}});
+    services.main.replyJson("MA/Show.ashx",
+                            QJsonObject{{"IsSuccess", true}, {"Data", QJsonObject{{"Id", "a1"}}}});
     open(threeEntries());
     dragBookRow(book, 0, 300, 100);
     h.tap(bookCell(book, 0)->rightUtilityButtons.at(0));
@@ -373,7 +374,8 @@ TEST_F(BookTest, FiveHundredEntriesAndVeryLongTextsStayInTheirRows) {
                          i == 0 ? QString(30, QChar(0x8DEF)) + QString(200, 'x') : QString("地址%1").arg(i));
     open(entries);
     ASSERT_EQ(book->commonADTableView->numberOfSections(), 500);
-    EXPECT_LE(book->commonADTableView->findChildren<DravTableViewCell*>().size(), 12) << "cells for the rows in view";
+    EXPECT_LE(book->commonADTableView->findChildren<DravTableViewCell*>().size(), 12)
+        << "cells for the rows in view";
     DravTableViewCell* first = bookCell(book, 0);
     EXPECT_EQ(first->nameLabel->frame(), (Rect{20, 14, 71, 24}));
     EXPECT_EQ(first->contentLabel->frame(), (Rect{20, 43, 268, 41}));
