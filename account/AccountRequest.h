@@ -18,9 +18,9 @@ public:
     // Where a refusal with "Code" 101 or 102 ends the sign-in (the record removed, the login
     // stack presented from the requesting screen), around the showing of its "Msg".
     enum class Expiry {
-        Ignored,     // "Code" is not read
-        BeforeMsg,   // the sign-in ends, then "Msg" shows
-        AfterMsg,    // "Msg" shows, then the sign-in ends
+        Ignored,   // "Code" is not read
+        BeforeMsg, // the sign-in ends, then "Msg" shows
+        AfterMsg,  // "Msg" shows, then the sign-in ends
     };
     struct Style {
         QString operation;   // "Login.ashx"
@@ -46,8 +46,9 @@ public:
     // style's expiry rule ends the sign-in, and is kept alive until the answer. `refused`,
     // when given, reads a refusal instead of the standard showing (and the expiry rule);
     // `rejected` runs after any refusal or failure.
-    static void post(const QMap<QString, QString>& params, const Style& style, std::shared_ptr<ViewController> screen,
-                     Accepted accepted, Refused refused = {}, Rejected rejected = {});
+    static void post(const QMap<QString, QString>& params, const Style& style,
+                     std::shared_ptr<ViewController> screen, Accepted accepted, Refused refused = {},
+                     Rejected rejected = {});
 
     // The text a refusal shows: its "Msg", or `failureText` when the service gives none.
     static QString refusalText(const QJsonValue& answer, const QString& failureText);

@@ -31,17 +31,19 @@ void ChangePhoneViewController::viewDidLoad() {
                                               QStringLiteral("请输入原手机号"));
     oldPhoneNumberTextFd->setKeyboardType(KeyboardType::PhonePad);
     // The code goes to the new number, so the code button sits beside it.
-    const AccountForm::CodeRow row = AccountForm::codeRow(root, 139, "newPhoneNumberTextFd", "getCodeBtn",
-                                                          [this](Control* sender) { getActiveCodeBtn(sender); });
+    const AccountForm::CodeRow row =
+        AccountForm::codeRow(root, 139, "newPhoneNumberTextFd", "getCodeBtn",
+                             [this](Control* sender) { getActiveCodeBtn(sender); });
     newPhoneNumberTextFd = row.phone;
     newPhoneNumberTextFd->setPlaceholder(QStringLiteral("请输入新手机号"));
     activeCodeLabel = row.label;
     getCodeBtn = row.button;
-    activeCodeTextFd = AccountForm::field(root, "activeCodeTextFd", Rect{20, 193, 280, 44},
-                                          QStringLiteral("请输入验证码"));
+    activeCodeTextFd =
+        AccountForm::field(root, "activeCodeTextFd", Rect{20, 193, 280, 44}, QStringLiteral("请输入验证码"));
     activeCodeTextFd->setKeyboardType(KeyboardType::NumberPad);
-    confirmBtn = AccountForm::actionButton(root, "confirmBtn", Rect{20, 263, 280, 44}, QStringLiteral("确认换绑"),
-                                           [this](Control* sender) { pressConfirmChangePhoneBtn(sender); });
+    confirmBtn =
+        AccountForm::actionButton(root, "confirmBtn", Rect{20, 263, 280, 44}, QStringLiteral("确认换绑"),
+                                  [this](Control* sender) { pressConfirmChangePhoneBtn(sender); });
 
     countDown.attach(this, newPhoneNumberTextFd, activeCodeLabel, getCodeBtn);
     addTapGestureRecognizer(root, [this](TapGestureRecognizer*) { keyboardHide(); });
@@ -59,9 +61,13 @@ void ChangePhoneViewController::keyboardHide() {
     activeCodeTextFd->resignFirstResponder();
 }
 
-void ChangePhoneViewController::getActiveCodeBtn(Control*) { getActiveCodeFromServer(); }
+void ChangePhoneViewController::getActiveCodeBtn(Control*) {
+    getActiveCodeFromServer();
+}
 
-void ChangePhoneViewController::pressConfirmChangePhoneBtn(Control*) { changePhoneMethod(); }
+void ChangePhoneViewController::pressConfirmChangePhoneBtn(Control*) {
+    changePhoneMethod();
+}
 
 void ChangePhoneViewController::changePhoneMethod() {
     AppDelegate* app = sharedAppDelegate();
@@ -96,7 +102,8 @@ void ChangePhoneViewController::changePhoneMethod() {
         [self](const QJsonValue& answer) { self->changeRefused(answer); });
 }
 
-void ChangePhoneViewController::changeAccepted(const QMap<QString, QString>& record, const QJsonValue& answer) {
+void ChangePhoneViewController::changeAccepted(const QMap<QString, QString>& record,
+                                               const QJsonValue& answer) {
     // Signed out, with the rest of the record kept.
     QMap<QString, QString> signedOut = record;
     signedOut.insert(QStringLiteral("Id"), QString());
@@ -127,7 +134,8 @@ void ChangePhoneViewController::changeRefused(const QJsonValue& answer) {
         return;
     }
     if (code == 101) {
-        if (AppDelegate* app = sharedAppDelegate(); app && app->loginNv) presentViewController(app->loginNv, true);
+        if (AppDelegate* app = sharedAppDelegate(); app && app->loginNv)
+            presentViewController(app->loginNv, true);
     }
     ProgressHUD::showErrorWithStatus(AccountRequest::refusalText(answer, kFailure));
 }

@@ -30,8 +30,9 @@ void ModificationPWViewController::viewDidLoad() {
                                            QStringLiteral("请输入新密码(6-16位)"), true);
     confirmPasswordTextFd = AccountForm::field(root, "confirmPasswordTextFd", Rect{20, 193, 280, 44},
                                                QStringLiteral("请再次输入新密码"), true);
-    confirmBtn = AccountForm::actionButton(root, "confirmBtn", Rect{20, 263, 280, 44}, QStringLiteral("确认修改"),
-                                           [this](Control* sender) { pressConfirmPassWordBtn(sender); });
+    confirmBtn =
+        AccountForm::actionButton(root, "confirmBtn", Rect{20, 263, 280, 44}, QStringLiteral("确认修改"),
+                                  [this](Control* sender) { pressConfirmPassWordBtn(sender); });
     addTapGestureRecognizer(root, [this](TapGestureRecognizer*) { keyboardHide(); });
 }
 
@@ -47,7 +48,9 @@ void ModificationPWViewController::keyboardHide() {
     confirmPasswordTextFd->resignFirstResponder();
 }
 
-void ModificationPWViewController::pressConfirmPassWordBtn(Control*) { modificationPwMethod(); }
+void ModificationPWViewController::pressConfirmPassWordBtn(Control*) {
+    modificationPwMethod();
+}
 
 void ModificationPWViewController::modificationPwMethod() {
     const QString oldPassword = oldPasswordTextFd->text();

@@ -18,8 +18,8 @@ REGISTER_VIEW_CONTROLLER(MyExpressViewController)
 
 namespace {
 // The entries' icons, in row order.
-const char* const kIcons[] = {"member-address.png", "member-notice.png", "member-about.png", "member-version.png",
-                              "member-guide.png"};
+const char* const kIcons[] = {"member-address.png", "member-notice.png", "member-about.png",
+                              "member-version.png", "member-guide.png"};
 constexpr int kVersionRow = 3;
 } // namespace
 
@@ -64,8 +64,9 @@ void MyExpressViewController::buildHeader() {
     personalInfoBtn = new Button(Rect{0, 65, 320, kHeaderHeight});
     personalInfoBtn->setObjectName("personalInfoBtn");
     personalInfoBtn->setBackgroundColor(Qt::white);
-    personalInfoBtn->addTarget(ControlEvent::TouchUpInside,
-                               [this](Control*) { performSegueWithIdentifier(QStringLiteral("personalInfo")); });
+    personalInfoBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) {
+        performSegueWithIdentifier(QStringLiteral("personalInfo"));
+    });
     view()->addSubview(personalInfoBtn);
 
     auto* avatar = new ImageView(Rect{15, 15, 60, 60}, "member-avatar.png");
@@ -96,14 +97,16 @@ void MyExpressViewController::buildFooter() {
     footView = new View(Rect{0, 0, 320, 84});
     footView->setObjectName("footView");
     footView->setBackgroundColor(AccountForm::pageColor());
-    logoutBtn = AccountForm::actionButton(footView, "logoutBtn", Rect{20, 24, 280, 44}, QStringLiteral("退出登录"),
-                                          [this](Control* sender) { pressLogoutActionBtn(sender); });
+    logoutBtn =
+        AccountForm::actionButton(footView, "logoutBtn", Rect{20, 24, 280, 44}, QStringLiteral("退出登录"),
+                                  [this](Control* sender) { pressLogoutActionBtn(sender); });
     logoutBtn->setBackgroundColor(rgb(215, 72, 60));
 }
 
 void MyExpressViewController::viewWillAppear(bool animated) {
     BaseNavBarViewController::viewWillAppear(animated);
-    if (AppDelegate* app = sharedAppDelegate(); app && app->tabBarVC) app->tabBarVC->tabBar()->setHidden(false);
+    if (AppDelegate* app = sharedAppDelegate(); app && app->tabBarVC)
+        app->tabBarVC->tabBar()->setHidden(false);
     if (!SignInRecord::isLogin()) return; // the labels keep what they showed
     phoneLabel->setText(SignInRecord::value(QStringLiteral("Mobile")).value_or(QString()));
     const QString nickName = SignInRecord::value(QStringLiteral("NickName")).value_or(QString());
@@ -146,17 +149,20 @@ void MyExpressViewController::didSelectRowAtIndexPath(TableView* tableView, Inde
     }
 }
 
-void MyExpressViewController::pressLogoutActionBtn(Control*) { logoutMethod(); }
+void MyExpressViewController::pressLogoutActionBtn(Control*) {
+    logoutMethod();
+}
 
 void MyExpressViewController::logoutMethod() {
     QMap<QString, QString> params;
     params.insert(QStringLiteral("id"), SignInRecord::value(QStringLiteral("Id")).value_or(QString()));
     params.insert(QStringLiteral("token"), SignInRecord::value(QStringLiteral("Token")).value_or(QString()));
-    AccountRequest::Style style{QStringLiteral("Logout.ashx"), QStringLiteral("退出中..."), QStringLiteral("退出失败"),
-                                true};
+    AccountRequest::Style style{QStringLiteral("Logout.ashx"), QStringLiteral("退出中..."),
+                                QStringLiteral("退出失败"), true};
     style.expiry = AccountRequest::Expiry::BeforeMsg;
     auto self = std::static_pointer_cast<MyExpressViewController>(sharedFromThis());
-    AccountRequest::post(params, style, self, [self](const QJsonValue& answer) { self->logoutSucceeded(answer); });
+    AccountRequest::post(params, style, self,
+                         [self](const QJsonValue& answer) { self->logoutSucceeded(answer); });
 }
 
 void MyExpressViewController::logoutSucceeded(const QJsonValue& answer) {

@@ -9,7 +9,9 @@
 // The member's own page, root of the second tab: the member's phone number and nickname
 // (a tap on them opens the personal information), the settings button in the bar, five
 // entries and the logout button under them.
-class MyExpressViewController : public BaseNavBarViewController, public TableViewDataSource, public TableViewDelegate {
+class MyExpressViewController : public BaseNavBarViewController,
+                                public TableViewDataSource,
+                                public TableViewDelegate {
     Q_OBJECT
 public:
     MyExpressViewController();

@@ -30,7 +30,9 @@ void NickNameViewController::viewWillDisappear(bool animated) {
     keyboardHide();
 }
 
-void NickNameViewController::keyboardHide() { nickNameTextFd->resignFirstResponder(); }
+void NickNameViewController::keyboardHide() {
+    nickNameTextFd->resignFirstResponder();
+}
 
 void NickNameViewController::pressConfirmBtn(Control*) {
     keyboardHide();
@@ -49,8 +51,8 @@ void NickNameViewController::modifyNickNameMethod() {
     params.insert(QStringLiteral("id"), copy ? copy->value(QStringLiteral("Id")) : QString());
     params.insert(QStringLiteral("token"), copy ? copy->value(QStringLiteral("Token")) : QString());
     params.insert(QStringLiteral("nickname"), nickName);
-    AccountRequest::Style style{QStringLiteral("ModifyNN.ashx"), QStringLiteral("修改中..."), QStringLiteral("修改失败"),
-                                true};
+    AccountRequest::Style style{QStringLiteral("ModifyNN.ashx"), QStringLiteral("修改中..."),
+                                QStringLiteral("修改失败"), true};
     style.expiry = AccountRequest::Expiry::BeforeMsg;
     auto self = sharedFromThis();
     AccountRequest::post(params, style, self, [self, copy, nickName](const QJsonValue& answer) {

@@ -46,7 +46,8 @@ void NoticeSettingViewController::viewDidLoad() {
         auto* button = new Button(Rect{265, 0, 55, 44});
         button->setObjectName(names[i]);
         button->setImage(normalImage, ControlStateNormal);
-        button->addTarget(ControlEvent::TouchUpInside, [this](Control* sender) { pressChangeSelect(sender); });
+        button->addTarget(ControlEvent::TouchUpInside,
+                          [this](Control* sender) { pressChangeSelect(sender); });
         row->addSubview(button);
         *buttons[i] = button;
     }
@@ -60,7 +61,8 @@ void NoticeSettingViewController::viewDidLoad() {
         auto* control = new Switch(Rect{254, 6.5, 51, 31});
         control->setObjectName(switchNames[i]);
         control->setOnTintColor(AccountForm::accentColor());
-        control->addTarget(ControlEvent::ValueChanged, [this](Control* sender) { pressChangSwitchState(sender); });
+        control->addTarget(ControlEvent::ValueChanged,
+                           [this](Control* sender) { pressChangSwitchState(sender); });
         row->addSubview(control);
         *switches[i] = control;
     }
@@ -87,7 +89,8 @@ View* NoticeSettingViewController::addRow(double y, const QString& title) {
 NoticeSettingViewController::Values NoticeSettingViewController::recordValues() {
     const qint64 receive = numberOf(QStringLiteral("ReceiveMess"));
     Values values;
-    values.receive = receive == 0 ? QStringLiteral("0") : (receive == 1 ? QStringLiteral("1") : QStringLiteral("2"));
+    values.receive =
+        receive == 0 ? QStringLiteral("0") : (receive == 1 ? QStringLiteral("1") : QStringLiteral("2"));
     values.voice = numberOf(QStringLiteral("Sound")) != 0 ? QStringLiteral("1") : QStringLiteral("0");
     values.shock = numberOf(QStringLiteral("Vibrate")) != 0 ? QStringLiteral("1") : QStringLiteral("0");
     return values;

@@ -7,7 +7,9 @@
 
 // The settings list, opened from the member's page: notice settings, about the firm, the
 // version check (with the list's own store id) and the guide pages.
-class SettingViewController : public BaseNavBarViewController, public TableViewDataSource, public TableViewDelegate {
+class SettingViewController : public BaseNavBarViewController,
+                              public TableViewDataSource,
+                              public TableViewDelegate {
     Q_OBJECT
 public:
     SettingViewController();

@@ -20,22 +20,29 @@
 
 namespace {
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // The numeric parts at the start of a version text, without leading zeros ("01" is "1").
 QStringList versionParts(const QString& text) {
     QStringList parts;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && text[i].isSpace()) ++i;
+    while (i < n && text[i].isSpace())
+        ++i;
     while (i < n && isDigit(text[i])) {
         const qsizetype start = i;
-        while (i < n && isDigit(text[i])) ++i;
+        while (i < n && isDigit(text[i]))
+            ++i;
         QString part = text.mid(start, i - start);
-        while (part.size() > 1 && part.startsWith(QLatin1Char('0'))) part.remove(0, 1);
+        while (part.size() > 1 && part.startsWith(QLatin1Char('0')))
+            part.remove(0, 1);
         parts << part;
-        if (i + 1 < n && text[i] == QLatin1Char('.') && isDigit(text[i + 1])) ++i;
-        else break;
+        if (i + 1 < n && text[i] == QLatin1Char('.') && isDigit(text[i + 1]))
+            ++i;
+        else
+            break;
     }
     return parts;
 }
@@ -47,7 +54,9 @@ int compareNumbers(const QString& a, const QString& b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-QString textOf(const QJsonValue& value) { return JsonRecordBase::textForm(value).value_or(QString()); }
+QString textOf(const QJsonValue& value) {
+    return JsonRecordBase::textForm(value).value_or(QString());
+}
 
 } // namespace
 
@@ -84,7 +93,8 @@ VersionCheck::Lookup VersionCheck::readAnswer(const QByteArray& body, const QStr
 void VersionCheck::sendCheck() {
     if (!screen_) return;
     const QString installed = Device::appVersion();
-    const QString url = lookupUrl(Settings::value(QStringLiteral("lookup_host")), Settings::value(storeIdSetting_));
+    const QString url =
+        lookupUrl(Settings::value(QStringLiteral("lookup_host")), Settings::value(storeIdSetting_));
     ProgressHUD::showWithStatus(QStringLiteral("检查中..."));
 
     std::shared_ptr<ViewController> screen = screen_->sharedFromThis();

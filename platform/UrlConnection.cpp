@@ -16,7 +16,9 @@ namespace {
 // answer can reach it any more and the background queue is waited for at exit.
 std::atomic<bool> closing{false};
 
-void markClosing() { closing = true; }
+void markClosing() {
+    closing = true;
+}
 
 struct Pending {
     std::mutex mutex;
@@ -31,13 +33,12 @@ UrlConnection::Result UrlConnection::sendSynchronousRequest(const QString& url, 
     Result result;
     if (Dispatch::isMainThread()) {
         Log::platformError(QStringLiteral("synchronous request to %1 made on the main thread").arg(url));
-        result.error = HttpError(HttpError::Kind::NoConnection, url, QStringLiteral("made on the main thread"));
+        result.error =
+            HttpError(HttpError::Kind::NoConnection, url, QStringLiteral("made on the main thread"));
         return result;
     }
     static std::once_flag hooked;
-    std::call_once(hooked, [] {
-        Dispatch::mainAsync([] { qAddPostRoutine(markClosing); });
-    });
+    std::call_once(hooked, [] { Dispatch::mainAsync([] { qAddPostRoutine(markClosing); }); });
 
     auto pending = std::make_shared<Pending>();
     {

@@ -20,5 +20,7 @@ public:
         HttpError error;
     };
     static Result sendSynchronousRequest(const QString& url, const Options& options);
-    static Result sendSynchronousRequest(const QString& url) { return sendSynchronousRequest(url, Options()); }
+    static Result sendSynchronousRequest(const QString& url) {
+        return sendSynchronousRequest(url, Options());
+    }
 };

@@ -33,7 +33,9 @@ struct AccountChangeTest : MemberTest {
         return h.visible<Screen>();
     }
     bool loginPresented() const { return h.app()->loginNv->presentingViewController() != nullptr; }
-    QString title(ViewController* screen) const { return screen->view()->findChild<Label*>("titleLabel")->text(); }
+    QString title(ViewController* screen) const {
+        return screen->view()->findChild<Label*>("titleLabel")->text();
+    }
 };
 
 // ---- password ----
@@ -89,9 +91,9 @@ TEST_F(PasswordChangeTest, SendsBothPasswordsDigestedAndPopsOnSuccess) {
         QString oldPassword, newPassword;
     };
     const Case cases[] = {
-        {"123456", QString(16, 'z')},                             // the limits are inclusive
+        {"123456", QString(16, 'z')}, // the limits are inclusive
         {QString(16, 'y'), "654321"},
-        {"123456", "123456"},                                     // equal to the old one: sent
+        {"123456", "123456"},                                          // equal to the old one: sent
         {QString::fromUtf8("汐垣汐垣汐垣"), QString::fromUtf8("😀😀😀")}, // six UTF-16 units each
     };
     services.main.replyJson("ModifyPwd.ashx", refusal("旧密码错误", 103));
@@ -329,7 +331,8 @@ TEST_F(PhoneChangeTest, TheCodeGoesToTheNewNumberWithTheCountdown) {
     EXPECT_FALSE(phone->getCodeBtn->isEnabled());
     h.tap(phone->getCodeBtn); // a second tap sends nothing more
     ASSERT_TRUE(services.main.waitForRequests("Captcha.ashx"));
-    EXPECT_EQ(services.main.lastRequest("Captcha.ashx").form, (QMap<QString, QString>{{"mobile", kNew}, {"type", "3"}}));
+    EXPECT_EQ(services.main.lastRequest("Captcha.ashx").form,
+              (QMap<QString, QString>{{"mobile", kNew}, {"type", "3"}}));
     EXPECT_TRUE(waitForLog(h, "getVerifyCode:"));
     h.advance(59.0);
     EXPECT_EQ(phone->activeCodeLabel->text(), "还剩1秒");
@@ -356,7 +359,8 @@ TEST_F(PhoneChangeTest, SuccessSignsOutKeepingTheRestOfTheRecord) {
     change(kPhone, kNew, "654321");
     ASSERT_TRUE(waitForHud(h, "success:换绑成功"));
     EXPECT_EQ(services.main.lastRequest("ModifyMobile.ashx").form,
-              (QMap<QString, QString>{{"code", "654321"}, {"newMobile", kNew}, {"oldMobile", kPhone}, {"token", "tk-1024"}}));
+              (QMap<QString, QString>{
+                  {"code", "654321"}, {"newMobile", kNew}, {"oldMobile", kPhone}, {"token", "tk-1024"}}));
     QMap<QString, QString> expected = record();
     expected["Id"] = "";
     EXPECT_EQ(SignInRecord::record(), std::optional(expected));
@@ -385,8 +389,10 @@ TEST_F(PhoneChangeTest, ReadsCodeItsOwnWay) {
         bool login;
     };
     const Case cases[] = {
-        {"wrong old number", 200, R"({"IsSuccess":false,"Code":102,"Msg":"不显示"})", "error:旧手机号不正确", false},
-        {"other refusal", 200, R"({"IsSuccess":false,"Code":104,"Msg":"验证码错误"})", "error:验证码错误", false},
+        {"wrong old number", 200, R"({"IsSuccess":false,"Code":102,"Msg":"不显示"})", "error:旧手机号不正确",
+         false},
+        {"other refusal", 200, R"({"IsSuccess":false,"Code":104,"Msg":"验证码错误"})", "error:验证码错误",
+         false},
         {"server error", 502, "", "error:修改失败", false},
         {"expired: login, record kept", 200, R"({"IsSuccess":false,"Code":101,"Msg":"请重新登录"})",
          "error:请重新登录", true},

@@ -32,7 +32,8 @@ struct MemberPageTest : MemberTest {
 };
 
 MyExpressTableViewCell* rowCell(MyExpressViewController* page, int row) {
-    return static_cast<MyExpressTableViewCell*>(page->myExpressTableView->cellForRowAtIndexPath(IndexPath::forRow(row, 0)));
+    return static_cast<MyExpressTableViewCell*>(
+        page->myExpressTableView->cellForRowAtIndexPath(IndexPath::forRow(row, 0)));
 }
 
 } // namespace
@@ -176,11 +177,12 @@ TEST_F(MemberPageTest, LogoutAnswersAsTheServiceSays) {
     };
     const Case cases[] = {
         {"accepted", 200, R"({"IsSuccess":true,"Msg":"退出成功","Code":0})", "success:退出成功", true, true},
-        {"expired 101", 200, R"({"IsSuccess":false,"Msg":"登录已过期","Code":101})", "error:登录已过期", true, false},
-        {"expired 102 as text", 200, R"({"IsSuccess":false,"Msg":"异地登录","Code":"102"})", "error:异地登录", true,
+        {"expired 101", 200, R"({"IsSuccess":false,"Msg":"登录已过期","Code":101})", "error:登录已过期", true,
          false},
-        {"refused otherwise", 200, R"({"IsSuccess":false,"Msg":"请稍后再试","Code":103})", "error:请稍后再试", false,
-         false},
+        {"expired 102 as text", 200, R"({"IsSuccess":false,"Msg":"异地登录","Code":"102"})", "error:异地登录",
+         true, false},
+        {"refused otherwise", 200, R"({"IsSuccess":false,"Msg":"请稍后再试","Code":103})", "error:请稍后再试",
+         false, false},
         {"refused without a Msg", 200, R"({"IsSuccess":false,"Msg":null})", "error:退出失败", false, false},
         {"server error", 500, "oops", "error:退出失败", false, false},
         {"not JSON", 200, "<html>", "error:退出失败", false, false},
@@ -199,7 +201,8 @@ TEST_F(MemberPageTest, LogoutAnswersAsTheServiceSays) {
         EXPECT_EQ(SignInRecord::record().has_value(), !c.signedOut);
         EXPECT_EQ(loginPresented(), c.signedOut);
         EXPECT_EQ(h.tabs()->selectedIndex(), c.home ? 0 : 1);
-        EXPECT_EQ(h.tabs()->buttons().at(0)->currentBackgroundImageName(), c.home ? "tabBarItem01.png" : "tabBarItem00.png");
+        EXPECT_EQ(h.tabs()->buttons().at(0)->currentBackgroundImageName(),
+                  c.home ? "tabBarItem01.png" : "tabBarItem00.png");
         if (!c.signedOut) {
             EXPECT_EQ(SignInRecord::record(), std::optional(record()));
         }
@@ -208,7 +211,8 @@ TEST_F(MemberPageTest, LogoutAnswersAsTheServiceSays) {
 }
 
 TEST_F(MemberPageTest, ADroppedConnectionKeepsTheMemberSignedIn) {
-    services.main.closeMidAnswer("Logout.ashx", 200, "application/json", R"({"IsSuccess":true,"Msg":"退出成功"})");
+    services.main.closeMidAnswer("Logout.ashx", 200, "application/json",
+                                 R"({"IsSuccess":true,"Msg":"退出成功"})");
     h.tap(page->logoutBtn);
     ASSERT_TRUE(waitForHud(h, "error:退出失败"));
     EXPECT_TRUE(SignInRecord::isLogin());

@@ -33,8 +33,10 @@ struct NoticeSettingTest : MemberTest {
         QString chosen;
         const Button* buttons[] = {notice->btnOne, notice->btnTwo, notice->btnThree};
         for (int i = 0; i < 3; ++i)
-            if (buttons[i]->imageNameForState(ControlStateNormal) == "notice-btn-selected.png") chosen += QString::number(i);
-        return chosen + ":" + (notice->switchOne->isOn() ? "1" : "0") + ":" + (notice->switchTwo->isOn() ? "1" : "0");
+            if (buttons[i]->imageNameForState(ControlStateNormal) == "notice-btn-selected.png")
+                chosen += QString::number(i);
+        return chosen + ":" + (notice->switchOne->isOn() ? "1" : "0") + ":" +
+               (notice->switchTwo->isOn() ? "1" : "0");
     }
     QMap<QString, QString> sent() const {
         QMap<QString, QString> form = services.main.lastRequest("MessSetting.ashx").form;

@@ -3,8 +3,8 @@
 #include "Dispatch.h"
 #include "MemberSupport.h"
 #include "MyExpressViewController.h"
-#include "Settings.h"
 #include "SettingViewController.h"
+#include "Settings.h"
 #include "TestEnv.h"
 #include "VersionCheck.h"
 
@@ -22,7 +22,8 @@ const QString kStoreB = QStringLiteral("http://store.example/app/torvask-2");
 
 QByteArray storeAnswer(const QList<QPair<QJsonValue, QString>>& items) {
     QJsonArray results;
-    for (const auto& [version, url] : items) results.append(QJsonObject{{"version", version}, {"trackViewUrl", url}});
+    for (const auto& [version, url] : items)
+        results.append(QJsonObject{{"version", version}, {"trackViewUrl", url}});
     return QJsonDocument(QJsonObject{{"resultCount", int(results.size())}, {"results", results}}).toJson();
 }
 
@@ -31,7 +32,9 @@ std::shared_ptr<AlertView> shownAlert() {
     return alerts.empty() ? nullptr : alerts.back();
 }
 
-QList<QUrl> opened() { return Application::shared()->openedURLs(); }
+QList<QUrl> opened() {
+    return Application::shared()->openedURLs();
+}
 
 enum class Outcome { Update, Latest, Failed };
 
@@ -77,18 +80,18 @@ TEST(VersionCompare, PartByPartAsWholeNumbers) {
     };
     const Case cases[] = {
         {"2.0", "1.9", 1},
-        {"1.10", "1.9", 1},       // not 1.1
-        {"1.2.3", "1.2", 1},      // not 1.2
+        {"1.10", "1.9", 1},  // not 1.1
+        {"1.2.3", "1.2", 1}, // not 1.2
         {"1.2.0", "1.2", 0},
         {"1.02", "1.2", 0},
-        {" 2.0", "1.9", 1},       // leading blanks skipped
-        {"2.0beta", "2.0", 0},    // reading stops at the first non-digit
+        {" 2.0", "1.9", 1},    // leading blanks skipped
+        {"2.0beta", "2.0", 0}, // reading stops at the first non-digit
         {"2.", "2.0", 0},
-        {"v2.0", "0", 0},         // no number at the start: 0
+        {"v2.0", "0", 0}, // no number at the start: 0
         {"", "0.0", 0},
         {"abc", "0.1", -1},
-        {"-3", "0", 0},           // a sign is not a number here
-        {"１.0", "0", 0},          // full-width digits are not digits
+        {"-3", "0", 0},                                                // a sign is not a number here
+        {"１.0", "0", 0},                                              // full-width digits are not digits
         {"99999999999999999999999.1", "99999999999999999999998.9", 1}, // beyond any integer type
         {"1.9", "1.10", -1},
     };
@@ -109,9 +112,10 @@ TEST(VersionLookup, TheLastItemCounts) {
     const Case cases[] = {
         {"one item", storeAnswer({{"2.0", kStoreA}}), "2.0", kStoreA},
         {"two items", storeAnswer({{"3.0", kStoreA}, {"2.1", kStoreB}}), "2.1", kStoreB},
-        {"a numeric version", R"({"results":[{"version":2.5,"trackViewUrl":"http://a"}]})", "2.5", "http://a"},
-        {"last item without an address", R"({"results":[{"version":"2","trackViewUrl":"http://a"},{"version":"3"}]})",
-         "3", ""},
+        {"a numeric version", R"({"results":[{"version":2.5,"trackViewUrl":"http://a"}]})", "2.5",
+         "http://a"},
+        {"last item without an address",
+         R"({"results":[{"version":"2","trackViewUrl":"http://a"},{"version":"3"}]})", "3", ""},
         {"last item not an object", R"({"results":[{"version":"2","trackViewUrl":"http://a"},7]})", "", ""},
         {"no results", R"({"resultCount":0})", "", std::nullopt},
         {"empty results", R"({"results":[]})", "", std::nullopt},
@@ -119,7 +123,8 @@ TEST(VersionLookup, TheLastItemCounts) {
         {"a list at the top", R"([{"results":[{"version":"9"}]}])", "", std::nullopt},
         {"not JSON", "<html>busy</html>", "", std::nullopt},
         {"empty", "", "", std::nullopt},
-        {"deeply nested", "{\"results\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", "", std::nullopt},
+        {"deeply nested", "{\"results\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", "",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,8 +197,9 @@ TEST_F(VersionCheckTest, CancelLeavesThePageAsItWasAndAStrangeAddressIsNeverOpen
     EXPECT_EQ(h.visibleScreen(), page);
     EXPECT_EQ(h.hudHistory(), QStringList{"status:检查中..."});
 
-    for (const QString& url : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
-                               QStringLiteral("itms-apps://store/app"), QString(), QStringLiteral("http://")}) {
+    for (const QString& url :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
+          QStringLiteral("itms-apps://store/app"), QString(), QStringLiteral("http://")}) {
         SCOPED_TRACE(url.toStdString());
         ProgressHUD::clearHistory();
         services.lookup.reply("lookup", 200, "application/json", storeAnswer({{"2.0", url}}));
