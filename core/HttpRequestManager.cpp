@@ -9,12 +9,17 @@ HttpClient& HttpRequestManager::manager() {
     std::call_once(managerOnce_, [this] {
         manager_ = std::make_unique<HttpClient>();
         manager_->setAnswerKind(HttpClient::AnswerKind::Json);
+        // A redirect never takes a member's form or query to another host: it fails.
+        manager_->setFollowsRedirects(false);
     });
     return *manager_;
 }
 
 HttpClient& HttpRequestManager::xmlManager() {
-    std::call_once(xmlManagerOnce_, [this] { xmlManager_ = std::make_unique<HttpClient>(); });
+    std::call_once(xmlManagerOnce_, [this] {
+        xmlManager_ = std::make_unique<HttpClient>();
+        xmlManager_->setFollowsRedirects(false);
+    });
     return *xmlManager_;
 }
 

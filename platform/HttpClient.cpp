@@ -7,22 +7,36 @@
 #include "Log.h"
 #include "Settings.h"
 
+#include "HttpResponseParser.h"
+
 #include <QCoreApplication>
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <zlib.h>
+#if QT_CONFIG(ssl)
+#include <QSslSocket>
+#endif
 
 namespace {
 
-// One request in flight. Lives as long as its reply's connections and its time-out timer
-// refer to it; both are cut when it finishes, which also releases the caller's blocks.
+// Where every connection lives: a child of the application, so connections still open
+// when the application goes away are closed with it and let go of their transfers.
+QObject* connectionHome() {
+    static QPointer<QObject> home;
+    if (!home) home = new QObject(QCoreApplication::instance());
+    return home;
+}
+
+// One request in flight, on one connection of its own. The connection's signal handlers
+// hold it; they are cut when it finishes. Its time-out timer only looks it up, so a
+// request still out when the application ends is released with its connection.
 struct Transfer {
     QByteArray method;
     QString url;
@@ -31,31 +45,23 @@ struct Transfer {
     HttpClient::Configuration configuration;
     HttpClient::Success success;
     HttpClient::Failure failure;
+    int redirects = 0;
 
-    QNetworkReply* reply = nullptr;
+    QPointer<QTcpSocket> socket;
+    QList<QMetaObject::Connection> connections;
     std::shared_ptr<Timer> timeout;
-    QByteArray received;
-    std::optional<HttpError::Kind> abortedFor;
+    std::unique_ptr<HttpResponseParser> parser;
     bool finished = false;
 };
 
-// The one network access manager, on the main thread, made on first use.
-QNetworkAccessManager* accessManager() {
-    static QNetworkAccessManager* manager = [] {
-        auto* m = new QNetworkAccessManager(QCoreApplication::instance());
-        // Time-outs are ours, on the platform clock.
-        m->setTransferTimeout(0);
-        return m;
-    }();
-    return manager;
-}
+// What the answer comes to, worked out off the main thread.
+struct Verdict {
+    std::optional<HttpAnswer> answer;
+    std::optional<HttpError> error;
+    QString redirectTo;
+};
 
-// Connection and proxy failures, as against answers that came but could not be read
-// (a broken or over-compressed body, a malformed head).
-bool isTransportError(QNetworkReply::NetworkError error) {
-    const int code = int(error);
-    return (code >= 1 && code <= 199);
-}
+constexpr int maximumRedirects = 5;
 
 void splitContentType(const QByteArray& header, QString* mimeType, QString* charset) {
     const QList<QByteArray> parts = header.split(';');
@@ -72,107 +78,292 @@ void splitContentType(const QByteArray& header, QString* mimeType, QString* char
     }
 }
 
-void fail(const std::shared_ptr<Transfer>& t, HttpError::Kind kind, const QString& reason, int status = 0,
-          QByteArray body = {}) {
-    if (!t->failure) return;
-    HttpError error(kind, t->url, reason, status);
-    error.setBody(std::move(body));
-    t->failure(error);
+QByteArray lastHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const char* name) {
+    for (auto it = headers.crbegin(); it != headers.crend(); ++it)
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0) return it->second;
+    return QByteArray();
 }
 
-void complete(const std::shared_ptr<Transfer>& t) {
-    if (t->finished) return;
-    t->finished = true;
-    if (t->timeout) t->timeout->invalidate();
-    t->timeout.reset();
-    QNetworkReply* reply = t->reply;
-    reply->deleteLater();
+// Undoes a gzip or deflate content coding, never producing more than `limit` bytes.
+enum class Inflated { Done, TooLarge, Broken };
+Inflated inflateBody(const QByteArray& in, qint64 limit, bool gzip, QByteArray* out) {
+    // gzip: its own header; deflate: a zlib stream, though some servers send it raw.
+    for (const int windowBits : gzip ? std::initializer_list<int>{15 + 16} : std::initializer_list<int>{15, -15}) {
+        z_stream stream{};
+        if (inflateInit2(&stream, windowBits) != Z_OK) return Inflated::Broken;
+        const auto end = qScopeGuard([&] { inflateEnd(&stream); });
+        out->clear();
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        stream.avail_in = uInt(in.size());
+        char chunk[64 * 1024];
+        int result = Z_OK;
+        while (result == Z_OK) {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            result = inflate(&stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) break;
+            const qsizetype produced = qsizetype(sizeof chunk - stream.avail_out);
+            if (out->size() + produced > limit) return Inflated::TooLarge;
+            out->append(chunk, produced);
+            if (result == Z_OK && stream.avail_in == 0 && produced == 0) break;
+        }
+        if (result == Z_STREAM_END) return Inflated::Done;
+    }
+    return Inflated::Broken;
+}
 
-    // Whatever happens below, the caller's blocks (and what they hold) are let go on return.
-    const auto keep = t;
-    const auto release = qScopeGuard([keep] {
-        keep->success = nullptr;
-        keep->failure = nullptr;
-    });
+QString tooLargeReason(qint64 limit) { return QStringLiteral("the answer is larger than %1 bytes").arg(limit); }
 
-    if (t->abortedFor == HttpError::Kind::TimedOut)
-        return fail(t, *t->abortedFor, QStringLiteral("the request timed out"));
-    if (t->abortedFor == HttpError::Kind::TooLarge)
-        return fail(
-            t, *t->abortedFor,
-            QStringLiteral("the answer is larger than %1 bytes").arg(t->configuration.maximumAnswerSize));
+// Judges a whole answer: content coding, redirect, status, content type, JSON.
+Verdict judge(const QByteArray& method, const QString& url, const HttpClient::Configuration& configuration,
+              int redirects, int status, const QByteArray& phrase, const QList<QPair<QByteArray, QByteArray>>& headers,
+              QByteArray body) {
+    Verdict verdict;
+    const auto failWith = [&](HttpError::Kind kind, const QString& reason, int code = 0, QByteArray errorBody = {}) {
+        HttpError error(kind, url, reason, code);
+        error.setBody(std::move(errorBody));
+        verdict.error = std::move(error);
+        return verdict;
+    };
 
-    t->received += reply->readAll();
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    const bool statusRefuses = status != 0 && (status < 200 || status > 299);
-    const QNetworkReply::NetworkError error = reply->error();
-    // Qt also reports refusing statuses as errors; those are judged by their status below.
-    if (error != QNetworkReply::NoError && !statusRefuses)
-        return fail(t,
-                    isTransportError(error) ? HttpError::Kind::NoConnection : HttpError::Kind::CannotDecode,
-                    reply->errorString(), status);
-    if (status == 0) return fail(t, HttpError::Kind::NoConnection, QStringLiteral("no HTTP answer"));
+    const QByteArray coding = lastHeader(headers, "Content-Encoding").trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity") {
+        if (coding != "gzip" && coding != "x-gzip" && coding != "deflate")
+            return failWith(HttpError::Kind::CannotDecode,
+                            QStringLiteral("unsupported content coding: %1").arg(QString::fromLatin1(coding)), status);
+        QByteArray plain;
+        switch (inflateBody(body, configuration.maximumAnswerSize, coding != "deflate", &plain)) {
+        case Inflated::TooLarge:
+            return failWith(HttpError::Kind::TooLarge, tooLargeReason(configuration.maximumAnswerSize), status);
+        case Inflated::Broken:
+            return failWith(HttpError::Kind::CannotDecode, QStringLiteral("the compressed body is broken"), status);
+        case Inflated::Done:
+            body = std::move(plain);
+        }
+    }
+
+    const bool statusRefuses = status < 200 || status > 299;
+    if (statusRefuses && status >= 300 && status <= 399 && configuration.followsRedirects && method == "GET" &&
+        redirects < maximumRedirects) {
+        const QByteArray location = lastHeader(headers, "Location").trimmed();
+        const QUrl from(url);
+        const QUrl to = from.resolved(QUrl::fromEncoded(location));
+        // Only on to a web address, and never from a secure one to a plain one.
+        if (!location.isEmpty() && to.isValid() && !to.host().isEmpty() &&
+            (to.scheme() == QLatin1String("https") ||
+             (to.scheme() == QLatin1String("http") && from.scheme() == QLatin1String("http")))) {
+            verdict.redirectTo = to.toString(QUrl::FullyEncoded);
+            return verdict;
+        }
+    }
 
     HttpAnswer answer;
     HttpResponse& response = answer.response;
     response.statusCode = status;
-    response.headers = reply->rawHeaderPairs();
-    response.body = std::move(t->received);
-    splitContentType(reply->rawHeader("Content-Type"), &response.mimeType, &response.charset);
+    response.headers = headers;
+    response.body = std::move(body);
+    splitContentType(lastHeader(headers, "Content-Type"), &response.mimeType, &response.charset);
 
     if (statusRefuses) {
-        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return fail(t, HttpError::Kind::BadStatus,
-                    phrase.isEmpty() ? QStringLiteral("unacceptable status") : phrase.toLower(),
-                    response.statusCode, response.body);
+        const QString text = QString::fromLatin1(phrase).toLower();
+        return failWith(HttpError::Kind::BadStatus, text.isEmpty() ? QStringLiteral("unacceptable status") : text,
+                        status, response.body);
     }
-    const QStringList& accepted = t->configuration.acceptableContentTypes;
+    const QStringList& accepted = configuration.acceptableContentTypes;
     if (!accepted.isEmpty() && !accepted.contains(response.mimeType))
-        return fail(t, HttpError::Kind::UnacceptableContentType,
-                    QStringLiteral("unacceptable content-type: %1")
-                        .arg(response.mimeType.isEmpty() ? QStringLiteral("(none)") : response.mimeType),
-                    response.statusCode);
-    if (t->configuration.answerKind == HttpClient::AnswerKind::Json) {
+        return failWith(HttpError::Kind::UnacceptableContentType,
+                        QStringLiteral("unacceptable content-type: %1")
+                            .arg(response.mimeType.isEmpty() ? QStringLiteral("(none)") : response.mimeType),
+                        status);
+    if (configuration.answerKind == HttpClient::AnswerKind::Json) {
         QString reason;
         const std::optional<QJsonValue> json = JsonReader::read(response.body, response.charset, &reason);
-        if (!json) return fail(t, HttpError::Kind::CannotDecode, reason, response.statusCode);
+        if (!json) return failWith(HttpError::Kind::CannotDecode, reason, status);
         answer.json = *json;
     }
-    if (t->success) t->success(answer);
+    verdict.answer = std::move(answer);
+    return verdict;
+}
+
+void start(const std::shared_ptr<Transfer>& t);
+
+// Hands the caller its answer or error, on the main thread, and lets go of its blocks.
+void deliver(const std::shared_ptr<Transfer>& t, const Verdict& verdict) {
+    if (!verdict.redirectTo.isEmpty()) {
+        // A new request of its own, on a new connection; the blocks move on with it.
+        auto next = std::make_shared<Transfer>();
+        next->method = t->method;
+        next->url = verdict.redirectTo;
+        next->headers = t->headers;
+        next->configuration = t->configuration;
+        next->success = std::move(t->success);
+        next->failure = std::move(t->failure);
+        next->redirects = t->redirects + 1;
+        start(next);
+        return;
+    }
+    const auto success = std::move(t->success);
+    const auto failure = std::move(t->failure);
+    t->success = nullptr;
+    t->failure = nullptr;
+    if (verdict.answer) {
+        if (success) success(*verdict.answer);
+    } else if (verdict.error) {
+        if (failure) failure(*verdict.error);
+    }
+}
+
+// Ends the connection; from here on nothing that happens on it reaches the transfer.
+void closeConnection(const std::shared_ptr<Transfer>& t) {
+    t->finished = true;
+    if (t->timeout) t->timeout->invalidate();
+    t->timeout.reset();
+    for (const auto& c : std::as_const(t->connections)) QObject::disconnect(c);
+    t->connections.clear();
+    if (QTcpSocket* socket = t->socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    t->socket = nullptr;
+}
+
+void failNow(const std::shared_ptr<Transfer>& t, HttpError::Kind kind, const QString& reason) {
+    if (t->finished) return;
+    const auto keep = t;
+    closeConnection(t);
+    t->parser.reset();
+    Verdict verdict;
+    verdict.error = HttpError(kind, t->url, reason);
+    deliver(t, verdict);
+}
+
+// The answer is whole: the rest of the work (content coding, JSON) runs off the main thread.
+void answered(const std::shared_ptr<Transfer>& t) {
+    if (t->finished) return;
+    closeConnection(t);
+    std::unique_ptr<HttpResponseParser> parser = std::move(t->parser);
+    const int status = parser->statusCode();
+    const QByteArray phrase = parser->reasonPhrase();
+    const QList<QPair<QByteArray, QByteArray>> headers = parser->headers();
+    QByteArray body = std::move(parser->body());
+    parser.reset();
+    Dispatch::backgroundAsync([t, status, phrase, headers, body]() mutable {
+        std::shared_ptr<Transfer> transfer = std::move(t);
+        const Verdict verdict =
+            judge(transfer->method, transfer->url, transfer->configuration, transfer->redirects, status, phrase,
+                  headers, std::move(body));
+        // The transfer (and the caller's blocks) only ever go away on the main thread.
+        Dispatch::mainAsync([transfer = std::move(transfer), verdict]() mutable {
+            deliver(transfer, verdict);
+            transfer.reset();
+        });
+    });
+}
+
+void judgeParserState(const std::shared_ptr<Transfer>& t) {
+    switch (t->parser->state()) {
+    case HttpResponseParser::State::Reading:
+        return;
+    case HttpResponseParser::State::Complete:
+        return answered(t);
+    case HttpResponseParser::State::TooLarge:
+        return failNow(t, HttpError::Kind::TooLarge, tooLargeReason(t->configuration.maximumAnswerSize));
+    case HttpResponseParser::State::Malformed:
+        return failNow(t, HttpError::Kind::CannotDecode, t->parser->reason());
+    case HttpResponseParser::State::Cut:
+        return failNow(t, HttpError::Kind::NoConnection, t->parser->reason());
+    }
+}
+
+QByteArray requestHead(const std::shared_ptr<Transfer>& t, const QUrl& url) {
+    QUrl target = url;
+    QUrl::FormattingOptions format = QUrl::FullyEncoded | QUrl::RemoveScheme | QUrl::RemoveAuthority |
+                                     QUrl::RemoveFragment;
+    if (target.path().isEmpty())
+        target.setPath(QStringLiteral("/"));
+    else
+        format |= QUrl::NormalizePathSegments;
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = '[' + host + ']';
+    if (url.port() != -1) host += ':' + QByteArray::number(url.port());
+
+    QByteArray head = t->method + ' ' + target.toEncoded(format) + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const auto& [name, value] : t->headers) {
+        const QByteArray n = name.toLatin1(), v = value.toUtf8();
+        // A header that would end the line early could smuggle others: it is not sent.
+        if (n.contains('\r') || n.contains('\n') || v.contains('\r') || v.contains('\n')) continue;
+        head += n + ": " + v + "\r\n";
+    }
+    if (t->method != "GET" || !t->body.isEmpty()) head += "Content-Length: " + QByteArray::number(t->body.size()) + "\r\n";
+    // One connection per request, closed after its answer: a request never goes out on a
+    // connection the server may have closed while it lay idle, so nothing ever needs to be
+    // sent again.
+    head += "Connection: close\r\nAccept-Encoding: gzip, deflate\r\n\r\n";
+    return head;
 }
 
 void start(const std::shared_ptr<Transfer>& t) {
-    QNetworkRequest request{QUrl(t->url)};
-    // Plain HTTP/1.1 as the services speak it.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(0);
-    if (!t->configuration.followsRedirects)
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto& [name, value] : t->headers)
-        request.setRawHeader(name.toLatin1(), value.toUtf8());
+    const QUrl url(t->url);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("unsupported address"));
+    const bool secure = scheme == QLatin1String("https");
+#if QT_CONFIG(ssl)
+    QTcpSocket* socket = secure ? new QSslSocket(connectionHome()) : new QTcpSocket(connectionHome());
+#else
+    if (secure) return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("no TLS support"));
+    QTcpSocket* socket = new QTcpSocket(connectionHome());
+#endif
+    t->socket = socket;
+    t->parser = std::make_unique<HttpResponseParser>(t->configuration.maximumAnswerSize);
+    const QByteArray request = requestHead(t, url) + t->body;
+    t->body.clear();
 
-    QNetworkReply* reply = t->method == "GET"
-                               ? accessManager()->get(request)
-                               : accessManager()->sendCustomRequest(request, t->method, t->body);
-    t->reply = reply;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [t] {
-        if (t->finished || t->abortedFor) return;
-        t->received += t->reply->readAll();
-        if (t->received.size() > t->configuration.maximumAnswerSize) {
-            t->abortedFor = HttpError::Kind::TooLarge;
-            t->received.clear();
-            t->reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [t] { complete(t); });
+    const auto send = [t, request] {
+        if (!t->finished && t->socket) t->socket->write(request);
+    };
+    const auto read = [t] {
+        if (t->finished || !t->socket) return;
+        t->parser->feed(t->socket->readAll());
+        judgeParserState(t);
+    };
+    const auto ended = [t] {
+        if (t->finished || !t->socket) return;
+        t->parser->feed(t->socket->readAll());
+        if (t->parser->state() == HttpResponseParser::State::Reading) t->parser->finish();
+        judgeParserState(t);
+    };
+    t->connections << QObject::connect(socket, &QAbstractSocket::readyRead, socket, read);
+    t->connections << QObject::connect(socket, &QAbstractSocket::disconnected, socket, ended);
+    t->connections << QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+                                       [t, ended](QAbstractSocket::SocketError error) {
+                                           if (t->finished || !t->socket) return;
+                                           // A peer that closes (or resets) after its answer ends the body;
+                                           // anything else is a failed connection.
+                                           if (error == QAbstractSocket::RemoteHostClosedError) return ended();
+                                           const QString reason = t->socket->errorString();
+                                           t->parser->feed(t->socket->readAll());
+                                           if (t->parser->state() != HttpResponseParser::State::Reading)
+                                               return judgeParserState(t);
+                                           failNow(t, HttpError::Kind::NoConnection, reason);
+                                       });
     if (t->configuration.timeoutInterval > 0) {
-        t->timeout = Timer::after(t->configuration.timeoutInterval, [t] {
-            if (t->finished) return;
-            t->abortedFor = HttpError::Kind::TimedOut;
-            t->reply->abort();
+        std::weak_ptr<Transfer> weak = t;
+        t->timeout = Timer::after(t->configuration.timeoutInterval, [weak] {
+            if (const auto t = weak.lock()) failNow(t, HttpError::Kind::TimedOut, QStringLiteral("the request timed out"));
         });
     }
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+#if QT_CONFIG(ssl)
+    if (secure) {
+        auto* tls = static_cast<QSslSocket*>(socket);
+        t->connections << QObject::connect(tls, &QSslSocket::encrypted, tls, send);
+        tls->connectToHostEncrypted(url.host(), port);
+        return;
+    }
+#endif
+    t->connections << QObject::connect(socket, &QAbstractSocket::connected, socket, send);
+    socket->connectToHost(url.host(), port);
 }
 
 QString asciiOnly(const QString& text) {

@@ -27,15 +27,22 @@ struct HttpAnswer {
     QJsonValue json;
 };
 
-// A request manager over QtNetwork, in the manner of the phone's HTTP clients: a request
-// side (form-encoded parameters, extra headers, a time-out) and an answer side (accepted
-// status 200 to 299, accepted content types, JSON decoding or raw bytes).
+// A request manager in the manner of the phone's HTTP clients: a request side
+// (form-encoded parameters, extra headers, a time-out) and an answer side (accepted status
+// 200 to 299, accepted content types, JSON decoding or raw bytes).
 //
-// Requests may be started from any thread; the transfers all run through one
-// QNetworkAccessManager on the main thread, and every success or failure block is called
-// there, exactly once (either the one or the other), never synchronously from the call.
-// Each request takes a copy of the client's settings when it is made, so changing them
-// never disturbs a request already under way.
+// Requests may be started from any thread; their connections all live on the main thread,
+// and every success or failure block is called there, exactly once (either the one or the
+// other), never synchronously from the call. Undoing a content coding and decoding JSON
+// run on the background queue, so no answer holds the main thread. Each request takes a
+// copy of the client's settings when it is made, so changing them never disturbs a request
+// already under way.
+//
+// Each request goes out exactly once, on a connection of its own that closes after the
+// answer ("Connection: close"). A connection that fails (refused, reset, closed before the
+// whole answer came) fails the request; nothing is ever sent again, since the server may
+// have acted on it. With no connection kept open, no request ever meets one that the
+// server closed while it lay idle.
 //
 // Every request carries the default "Accept-Language" and "User-Agent" headers formed from
 // the device. There is no retry and no cancel; a request ends with its answer, a network
@@ -67,7 +74,9 @@ public:
     QString requestHeader(const QString& name) const;
     void setTimeoutInterval(double seconds);
     double timeoutInterval() const;
-    // Redirects are followed unless turned off; an unfollowed redirect is a refusing status.
+    // Redirects of GET requests are followed (at most five, each a new request, never from
+    // https to http) unless turned off; a POST's redirect is never followed, so a form never
+    // goes anywhere but where it was sent. An unfollowed redirect is a refusing status.
     void setFollowsRedirects(bool follows);
 
     // POST with the parameters form-encoded as the body

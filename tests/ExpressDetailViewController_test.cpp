@@ -3,6 +3,7 @@
 #include "ExpressTableViewCellThree.h"
 #include "FirmServices.h"
 #include "Image.h"
+#include "RawLoopbackServer.h"
 #include "Storyboard.h"
 #include "TabBarController.h"
 #include "TestEnv.h"
@@ -279,6 +280,35 @@ TEST_F(ExpressDetail, FailedQueriesEndInQueryFailed) {
         ASSERT_TRUE(header(*vc)) << "the header still shows";
         EXPECT_EQ(header(*vc)->height(), 40);
         EXPECT_TRUE(TestEnv::logLines().join('\n').contains("billQuery.do")) << "the error goes to the log";
+    }
+}
+
+// The query goes to the tracking service only, and once: a redirect, or a connection the
+// service drops after reading the query, ends in the failure text.
+TEST_F(ExpressDetail, ARedirectOrADroppedConnectionEndsInQueryFailedAfterOneQuery) {
+    FirmService elsewhere(QStringLiteral("/"), TestEnv::loopbackAddress(), 0);
+    ASSERT_TRUE(elsewhere.start());
+    elsewhere.reply("TaoBaoInterfaceCod/billQuery.do", 200, "text/xml", answer({{"2026-12-01", "x"}}));
+    services.tracking.replyBy("billQuery.do", [&](const WireRequest& r) {
+        return FirmService::Answer{302, "text/html", "", {{"Location", "http://" + elsewhere.hostAndPort() + r.target}}};
+    });
+    {
+        PastGuide h;
+        auto vc = open(h, withOrder("7700123456"));
+        ASSERT_TRUE(vc && answered(h));
+        EXPECT_EQ(h.hudHistory(), (QStringList{"status:查询中...", "error:查询失败"}));
+        EXPECT_EQ(elsewhere.requestCount(), 0);
+    }
+    services.tracking.stop(); // its fixed port is the dropping server's now
+    for (const auto behaviour :
+         {RawLoopbackServer::Behaviour::CloseAfterRequest, RawLoopbackServer::Behaviour::ResetAfterRequest}) {
+        RawLoopbackServer dropping(TestEnv::loopbackAddress(), 7989, behaviour);
+        ASSERT_TRUE(dropping.isListening());
+        PastGuide h;
+        auto vc = open(h, withOrder("7700123456"));
+        ASSERT_TRUE(vc && answered(h));
+        EXPECT_EQ(h.hudHistory(), (QStringList{"status:查询中...", "error:查询失败"}));
+        EXPECT_EQ(dropping.requestCount(), 1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "FirmServices.h"
 #include "FormEncoding.h"
 #include "HttpRequestManager.h"
+#include "RawLoopbackServer.h"
 #include "Settings.h"
 #include "TestEnv.h"
 
@@ -329,6 +330,90 @@ TEST_F(HttpRequestManagerTest, NoConnectionReachesTheFailureBlock) {
     EXPECT_EQ(outcome->failureCalls, 1);
     EXPECT_EQ(outcome->error.kind(), HttpError::Kind::NoConnection);
     EXPECT_TRUE(outcome->error.url().endsWith("/Invoke/Login.ashx"));
+}
+
+TEST_F(HttpRequestManagerTest, ARedirectIsAFailureAndNothingReachesTheOtherHost) {
+    // Another host that would gladly sign the member in.
+    FirmService elsewhere(QStringLiteral("/"), TestEnv::loopbackAddress(), 0);
+    ASSERT_TRUE(elsewhere.start());
+    elsewhere.replyBy("Invoke/Login.ashx", [](const WireRequest&) {
+        return FirmService::Answer{200, "application/json", R"({"IsSuccess":true,"Data":{"Id":"1"}})", {}};
+    });
+    const QString away = "http://" + elsewhere.hostAndPort() + "/Invoke/Login.ashx";
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const auto redirect = [&](const WireRequest&) {
+            return FirmService::Answer{status, "text/html", "moved", {{"Location", away}}};
+        };
+        services.main.replyBy("Login.ashx", redirect);
+        services.tracking.replyBy("billQuery.do", redirect);
+        auto posted = post({{"mobile", "13800138000"}, {"pwd", "e10adc3949ba59abbe56e057f20f883e"}}, "Login.ashx");
+        auto queried = get({{"billCode", "7700123456"}}, "billQuery.do");
+        ASSERT_TRUE(finish(posted));
+        ASSERT_TRUE(finish(queried));
+        for (const auto& outcome : {posted, queried}) {
+            EXPECT_EQ(outcome->successCalls, 0);
+            EXPECT_EQ(outcome->failureCalls, 1);
+            EXPECT_EQ(outcome->error.kind(), HttpError::Kind::BadStatus);
+            EXPECT_EQ(outcome->error.statusCode(), status);
+        }
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+    EXPECT_EQ(services.main.requestCount("Login.ashx"), 5);
+    EXPECT_EQ(services.tracking.requestCount("billQuery.do"), 5);
+}
+
+// A server that reads a request and then drops the connection without a word may well have
+// acted on it: the request is never sent again, and the caller hears of the failure.
+TEST_F(HttpRequestManagerTest, ARequestTheServerDropsAfterReadingItGoesOutOnceAndFails) {
+    services.tracking.stop(); // its fixed port is the dropping server's now
+    for (const auto behaviour :
+         {RawLoopbackServer::Behaviour::CloseAfterRequest, RawLoopbackServer::Behaviour::ResetAfterRequest}) {
+        SCOPED_TRACE(behaviour == RawLoopbackServer::Behaviour::CloseAfterRequest ? "close" : "reset");
+        RawLoopbackServer mainService(TestEnv::loopbackAddress(), 0, behaviour);
+        RawLoopbackServer trackingService(TestEnv::loopbackAddress(), 7989, behaviour);
+        ASSERT_TRUE(mainService.isListening() && trackingService.isListening());
+        Settings::set("main_host", mainService.hostAndPort());
+
+        std::shared_ptr<Outcome> outcomes[] = {
+            post({{"mobile", "13800138000"}, {"type", "1"}}, "Captcha.ashx"),
+            post({{"mobile", "13800138000"}, {"pwd", "x"}}, "Login.ashx"),
+            get({{"billCode", "7700123456"}}, "billQuery.do"),
+        };
+        for (const auto& outcome : outcomes) {
+            ASSERT_TRUE(finish(outcome));
+            EXPECT_EQ(outcome->successCalls, 0);
+            EXPECT_EQ(outcome->failureCalls, 1);
+            EXPECT_EQ(outcome->error.kind(), HttpError::Kind::NoConnection) << outcome->error.description().toStdString();
+        }
+        // A resend would have gone out before the failure was reported.
+        EXPECT_EQ(mainService.requestCount(), 2) << mainService.requestLines().join('\n').toStdString();
+        EXPECT_EQ(mainService.connectionCount(), 2);
+        EXPECT_EQ(trackingService.requestCount(), 1) << trackingService.requestLines().join('\n').toStdString();
+        EXPECT_EQ(trackingService.connectionCount(), 1);
+    }
+    Settings::set("main_host", services.main.hostAndPort());
+    expectStillUsable();
+}
+
+// Real servers close kept-alive connections that lie idle (the firm's after a minute or
+// two). A request after such a spell still goes out once and gets its answer.
+TEST_F(HttpRequestManagerTest, ARequestAfterTheServerClosedIdleConnectionsGoesOnceAndSucceeds) {
+    RawLoopbackServer server(TestEnv::loopbackAddress(), 0, RawLoopbackServer::Behaviour::AnswerKeepAlive, 1000);
+    ASSERT_TRUE(server.isListening());
+    Settings::set("main_host", server.hostAndPort());
+    auto first = post({{"mobile", "13800138000"}}, "Captcha.ashx");
+    ASSERT_TRUE(finish(first));
+    EXPECT_EQ(first->successCalls, 1);
+
+    // Two seconds of real time: the server closes what it kept open after one.
+    TestEnv::waitUntil([] { return false; }, 2000);
+    auto second = post({{"mobile", "13800138000"}}, "Captcha.ashx");
+    ASSERT_TRUE(finish(second));
+    EXPECT_EQ(second->successCalls, 1) << second->error.description().toStdString();
+    EXPECT_TRUE(Envelope::isSuccess(second->answer));
+    EXPECT_EQ(server.requestCount(), 2);
+    Settings::set("main_host", services.main.hostAndPort());
 }
 
 TEST(FormEncoding, EscapesEverythingButUnreservedCharacters) {

@@ -2,7 +2,9 @@
 #include "ForgetPWViewController.h"
 #include "Keyboard.h"
 #include "LoginViewController.h"
+#include "RawLoopbackServer.h"
 #include "RegisterViewController.h"
+#include "Settings.h"
 #include "SignInRecord.h"
 #include "TestEnv.h"
 
@@ -183,6 +185,42 @@ TEST_F(LoginTest, RefusalsFailuresAndOddAnswersKeepTheStackAndTheRecord) {
         EXPECT_EQ(login->passwordTextFd->text(), "123456");
         EXPECT_EQ(SignInRecord::record(), std::optional(earlier));
     }
+}
+
+// The login form goes to the main service only: a redirect is a failed login, and a
+// service that drops the connection after reading the form gets it once.
+TEST_F(LoginTest, ARedirectOrADroppedConnectionIsAFailedLoginSentOnce) {
+    FirmService elsewhere(QStringLiteral("/"), TestEnv::loopbackAddress(), 0);
+    ASSERT_TRUE(elsewhere.start());
+    elsewhere.replyBy("Invoke/Login.ashx", [](const WireRequest&) {
+        return FirmService::Answer{200, "application/json", QJsonDocument(memberAnswer()).toJson(), {}};
+    });
+    for (const int status : {302, 307}) {
+        SCOPED_TRACE(status);
+        services.main.replyBy("Login.ashx", [&](const WireRequest&) {
+            return FirmService::Answer{
+                status, "text/html", "", {{"Location", "http://" + elsewhere.hostAndPort() + "/Invoke/Login.ashx"}}};
+        });
+        ProgressHUD::reset();
+        logIn(kPhone, "123456");
+        ASSERT_TRUE(h.waitFor([&] { return h.hudHistory().size() >= 2; }));
+        EXPECT_EQ(h.hudHistory(), (QStringList{"status:登录中...", "error:登录失败"}));
+        EXPECT_FALSE(SignInRecord::isLogin());
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+
+    for (const auto behaviour :
+         {RawLoopbackServer::Behaviour::CloseAfterRequest, RawLoopbackServer::Behaviour::ResetAfterRequest}) {
+        RawLoopbackServer dropping(TestEnv::loopbackAddress(), 0, behaviour);
+        Settings::set("main_host", dropping.hostAndPort());
+        ProgressHUD::reset();
+        logIn(kPhone, "123456");
+        ASSERT_TRUE(h.waitFor([&] { return h.hudHistory().size() >= 2; }));
+        EXPECT_EQ(h.hudHistory(), (QStringList{"status:登录中...", "error:登录失败"}));
+        EXPECT_EQ(dropping.requestCount(), 1);
+        EXPECT_EQ(h.visibleScreen(), login);
+    }
+    Settings::set("main_host", services.main.hostAndPort());
 }
 
 TEST_F(LoginTest, LinksLeadToRegistrationAndRecovery) {
