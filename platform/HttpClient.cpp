@@ -88,7 +88,8 @@ QByteArray lastHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const
 enum class Inflated { Done, TooLarge, Broken };
 Inflated inflateBody(const QByteArray& in, qint64 limit, bool gzip, QByteArray* out) {
     // gzip: its own header; deflate: a zlib stream, though some servers send it raw.
-    for (const int windowBits : gzip ? std::initializer_list<int>{15 + 16} : std::initializer_list<int>{15, -15}) {
+    for (const int windowBits :
+         gzip ? std::initializer_list<int>{15 + 16} : std::initializer_list<int>{15, -15}) {
         z_stream stream{};
         if (inflateInit2(&stream, windowBits) != Z_OK) return Inflated::Broken;
         const auto end = qScopeGuard([&] { inflateEnd(&stream); });
@@ -112,14 +113,17 @@ Inflated inflateBody(const QByteArray& in, qint64 limit, bool gzip, QByteArray* 
     return Inflated::Broken;
 }
 
-QString tooLargeReason(qint64 limit) { return QStringLiteral("the answer is larger than %1 bytes").arg(limit); }
+QString tooLargeReason(qint64 limit) {
+    return QStringLiteral("the answer is larger than %1 bytes").arg(limit);
+}
 
 // Judges a whole answer: content coding, redirect, status, content type, JSON.
 Verdict judge(const QByteArray& method, const QString& url, const HttpClient::Configuration& configuration,
-              int redirects, int status, const QByteArray& phrase, const QList<QPair<QByteArray, QByteArray>>& headers,
-              QByteArray body) {
+              int redirects, int status, const QByteArray& phrase,
+              const QList<QPair<QByteArray, QByteArray>>& headers, QByteArray body) {
     Verdict verdict;
-    const auto failWith = [&](HttpError::Kind kind, const QString& reason, int code = 0, QByteArray errorBody = {}) {
+    const auto failWith = [&](HttpError::Kind kind, const QString& reason, int code = 0,
+                              QByteArray errorBody = {}) {
         HttpError error(kind, url, reason, code);
         error.setBody(std::move(errorBody));
         verdict.error = std::move(error);
@@ -130,21 +134,24 @@ Verdict judge(const QByteArray& method, const QString& url, const HttpClient::Co
     if (!coding.isEmpty() && coding != "identity") {
         if (coding != "gzip" && coding != "x-gzip" && coding != "deflate")
             return failWith(HttpError::Kind::CannotDecode,
-                            QStringLiteral("unsupported content coding: %1").arg(QString::fromLatin1(coding)), status);
+                            QStringLiteral("unsupported content coding: %1").arg(QString::fromLatin1(coding)),
+                            status);
         QByteArray plain;
         switch (inflateBody(body, configuration.maximumAnswerSize, coding != "deflate", &plain)) {
         case Inflated::TooLarge:
-            return failWith(HttpError::Kind::TooLarge, tooLargeReason(configuration.maximumAnswerSize), status);
+            return failWith(HttpError::Kind::TooLarge, tooLargeReason(configuration.maximumAnswerSize),
+                            status);
         case Inflated::Broken:
-            return failWith(HttpError::Kind::CannotDecode, QStringLiteral("the compressed body is broken"), status);
+            return failWith(HttpError::Kind::CannotDecode, QStringLiteral("the compressed body is broken"),
+                            status);
         case Inflated::Done:
             body = std::move(plain);
         }
     }
 
     const bool statusRefuses = status < 200 || status > 299;
-    if (statusRefuses && status >= 300 && status <= 399 && configuration.followsRedirects && method == "GET" &&
-        redirects < maximumRedirects) {
+    if (statusRefuses && status >= 300 && status <= 399 && configuration.followsRedirects &&
+        method == "GET" && redirects < maximumRedirects) {
         const QByteArray location = lastHeader(headers, "Location").trimmed();
         const QUrl from(url);
         const QUrl to = from.resolved(QUrl::fromEncoded(location));
@@ -166,8 +173,8 @@ Verdict judge(const QByteArray& method, const QString& url, const HttpClient::Co
 
     if (statusRefuses) {
         const QString text = QString::fromLatin1(phrase).toLower();
-        return failWith(HttpError::Kind::BadStatus, text.isEmpty() ? QStringLiteral("unacceptable status") : text,
-                        status, response.body);
+        return failWith(HttpError::Kind::BadStatus,
+                        text.isEmpty() ? QStringLiteral("unacceptable status") : text, status, response.body);
     }
     const QStringList& accepted = configuration.acceptableContentTypes;
     if (!accepted.isEmpty() && !accepted.contains(response.mimeType))
@@ -218,7 +225,8 @@ void closeConnection(const std::shared_ptr<Transfer>& t) {
     t->finished = true;
     if (t->timeout) t->timeout->invalidate();
     t->timeout.reset();
-    for (const auto& c : std::as_const(t->connections)) QObject::disconnect(c);
+    for (const auto& c : std::as_const(t->connections))
+        QObject::disconnect(c);
     t->connections.clear();
     if (QTcpSocket* socket = t->socket) {
         socket->abort();
@@ -249,9 +257,8 @@ void answered(const std::shared_ptr<Transfer>& t) {
     parser.reset();
     Dispatch::backgroundAsync([t, status, phrase, headers, body]() mutable {
         std::shared_ptr<Transfer> transfer = std::move(t);
-        const Verdict verdict =
-            judge(transfer->method, transfer->url, transfer->configuration, transfer->redirects, status, phrase,
-                  headers, std::move(body));
+        const Verdict verdict = judge(transfer->method, transfer->url, transfer->configuration,
+                                      transfer->redirects, status, phrase, headers, std::move(body));
         // The transfer (and the caller's blocks) only ever go away on the main thread.
         Dispatch::mainAsync([transfer = std::move(transfer), verdict]() mutable {
             deliver(transfer, verdict);
@@ -277,8 +284,8 @@ void judgeParserState(const std::shared_ptr<Transfer>& t) {
 
 QByteArray requestHead(const std::shared_ptr<Transfer>& t, const QUrl& url) {
     QUrl target = url;
-    QUrl::FormattingOptions format = QUrl::FullyEncoded | QUrl::RemoveScheme | QUrl::RemoveAuthority |
-                                     QUrl::RemoveFragment;
+    QUrl::FormattingOptions format =
+        QUrl::FullyEncoded | QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment;
     if (target.path().isEmpty())
         target.setPath(QStringLiteral("/"));
     else
@@ -294,7 +301,8 @@ QByteArray requestHead(const std::shared_ptr<Transfer>& t, const QUrl& url) {
         if (n.contains('\r') || n.contains('\n') || v.contains('\r') || v.contains('\n')) continue;
         head += n + ": " + v + "\r\n";
     }
-    if (t->method != "GET" || !t->body.isEmpty()) head += "Content-Length: " + QByteArray::number(t->body.size()) + "\r\n";
+    if (t->method != "GET" || !t->body.isEmpty())
+        head += "Content-Length: " + QByteArray::number(t->body.size()) + "\r\n";
     // One connection per request, closed after its answer: a request never goes out on a
     // connection the server may have closed while it lay idle, so nothing ever needs to be
     // sent again.
@@ -305,7 +313,8 @@ QByteArray requestHead(const std::shared_ptr<Transfer>& t, const QUrl& url) {
 void start(const std::shared_ptr<Transfer>& t) {
     const QUrl url(t->url);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("unsupported address"));
     const bool secure = scheme == QLatin1String("https");
 #if QT_CONFIG(ssl)
@@ -340,7 +349,8 @@ void start(const std::shared_ptr<Transfer>& t) {
                                            if (t->finished || !t->socket) return;
                                            // A peer that closes (or resets) after its answer ends the body;
                                            // anything else is a failed connection.
-                                           if (error == QAbstractSocket::RemoteHostClosedError) return ended();
+                                           if (error == QAbstractSocket::RemoteHostClosedError)
+                                               return ended();
                                            const QString reason = t->socket->errorString();
                                            t->parser->feed(t->socket->readAll());
                                            if (t->parser->state() != HttpResponseParser::State::Reading)
@@ -350,7 +360,8 @@ void start(const std::shared_ptr<Transfer>& t) {
     if (t->configuration.timeoutInterval > 0) {
         std::weak_ptr<Transfer> weak = t;
         t->timeout = Timer::after(t->configuration.timeoutInterval, [weak] {
-            if (const auto t = weak.lock()) failNow(t, HttpError::Kind::TimedOut, QStringLiteral("the request timed out"));
+            if (const auto t = weak.lock())
+                failNow(t, HttpError::Kind::TimedOut, QStringLiteral("the request timed out"));
         });
     }
     const quint16 port = quint16(url.port(secure ? 443 : 80));

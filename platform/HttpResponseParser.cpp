@@ -61,7 +61,8 @@ void HttpResponseParser::compact() {
 
 HttpResponseParser::State HttpResponseParser::appendBody(const char* data, qsizetype size) {
     if (body_.size() + size > maximumBodySize_)
-        return fail(State::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(maximumBodySize_));
+        return fail(State::TooLarge,
+                    QStringLiteral("the answer is larger than %1 bytes").arg(maximumBodySize_));
     body_.append(data, size);
     return state_;
 }
@@ -87,7 +88,8 @@ HttpResponseParser::State HttpResponseParser::field(const QByteArray& line) {
     if (colon <= 0) return fail(State::Malformed, QStringLiteral("malformed header field"));
     const QByteArray name = line.left(colon);
     if (!isToken(name)) return fail(State::Malformed, QStringLiteral("malformed header field"));
-    if (headers_.size() >= maximumFieldCount) return fail(State::Malformed, QStringLiteral("too many header fields"));
+    if (headers_.size() >= maximumFieldCount)
+        return fail(State::Malformed, QStringLiteral("too many header fields"));
     headers_.append({name, line.mid(colon + 1).trimmed()});
     return state_;
 }
@@ -117,7 +119,8 @@ HttpResponseParser::State HttpResponseParser::headEnded() {
         bool ok = !digits.isEmpty() && digits.size() <= 18 &&
                   std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
         const qint64 n = ok ? digits.toLongLong(&ok) : -1;
-        if (!ok || (seen && n != length)) return fail(State::Malformed, QStringLiteral("malformed content length"));
+        if (!ok || (seen && n != length))
+            return fail(State::Malformed, QStringLiteral("malformed content length"));
         seen = true;
         length = n;
     }
@@ -126,7 +129,8 @@ HttpResponseParser::State HttpResponseParser::headEnded() {
         return state_;
     }
     if (length > maximumBodySize_)
-        return fail(State::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(maximumBodySize_));
+        return fail(State::TooLarge,
+                    QStringLiteral("the answer is larger than %1 bytes").arg(maximumBodySize_));
     body_.reserve(qsizetype(length));
     remaining_ = length;
     phase_ = Phase::FixedBody;
@@ -197,7 +201,8 @@ HttpResponseParser::State HttpResponseParser::feed(const QByteArray& bytes) {
                 compact();
                 return state_;
             }
-            if (line.size() > maximumFramingLine) return fail(State::Malformed, QStringLiteral("malformed chunked body"));
+            if (line.size() > maximumFramingLine)
+                return fail(State::Malformed, QStringLiteral("malformed chunked body"));
             if (phase_ == Phase::ChunkDataEnd) {
                 if (!line.isEmpty()) return fail(State::Malformed, QStringLiteral("malformed chunked body"));
                 phase_ = Phase::ChunkSize;
@@ -225,7 +230,8 @@ HttpResponseParser::State HttpResponseParser::feed(const QByteArray& bytes) {
             break;
         }
         case Phase::UntilClose: {
-            if (available > 0 && appendBody(buffer_.constData() + position_, available) != State::Reading) return state_;
+            if (available > 0 && appendBody(buffer_.constData() + position_, available) != State::Reading)
+                return state_;
             position_ += available;
             compact();
             return state_;

@@ -15,11 +15,11 @@
 class HttpResponseParser {
 public:
     enum class State {
-        Reading,  // more bytes are needed
-        Complete, // the answer is whole; bytes after it are ignored
+        Reading,   // more bytes are needed
+        Complete,  // the answer is whole; bytes after it are ignored
         Malformed, // not an HTTP answer we can read (reason() says why)
-        TooLarge, // the body passed the bound
-        Cut,      // the connection ended before the answer was whole (or before any answer)
+        TooLarge,  // the body passed the bound
+        Cut,       // the connection ended before the answer was whole (or before any answer)
     };
 
     static constexpr qsizetype maximumHeadSize = 64 * 1024;
@@ -48,7 +48,17 @@ public:
     QByteArray& body() { return body_; }
 
 private:
-    enum class Phase { StatusLine, Fields, FixedBody, ChunkSize, ChunkData, ChunkDataEnd, Trailers, UntilClose, Done };
+    enum class Phase {
+        StatusLine,
+        Fields,
+        FixedBody,
+        ChunkSize,
+        ChunkData,
+        ChunkDataEnd,
+        Trailers,
+        UntilClose,
+        Done
+    };
 
     State fail(State state, const QString& why);
     bool takeLine(QByteArray* line);

@@ -290,7 +290,8 @@ TEST_F(ExpressDetail, ARedirectOrADroppedConnectionEndsInQueryFailedAfterOneQuer
     ASSERT_TRUE(elsewhere.start());
     elsewhere.reply("TaoBaoInterfaceCod/billQuery.do", 200, "text/xml", answer({{"2026-12-01", "x"}}));
     services.tracking.replyBy("billQuery.do", [&](const WireRequest& r) {
-        return FirmService::Answer{302, "text/html", "", {{"Location", "http://" + elsewhere.hostAndPort() + r.target}}};
+        return FirmService::Answer{
+            302, "text/html", "", {{"Location", "http://" + elsewhere.hostAndPort() + r.target}}};
     });
     {
         PastGuide h;

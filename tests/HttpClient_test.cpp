@@ -26,37 +26,80 @@ struct ParseCase {
 TEST(HttpResponseParser, ReadsEachFramingAndRefusesWhatNoServerSends) {
     const QByteArray big(2000, 'b');
     const ParseCase cases[] = {
-        {"content length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello and more", false, State::Complete, 200, "hello"},
+        {"content length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello and more", false,
+         State::Complete, 200, "hello"},
         {"bare line ends", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", false, State::Complete, 200, "ok"},
         {"chunks with an extension and a trailer",
-         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n1\r\n!\r\n0\r\nT: 1\r\n\r\n", false,
-         State::Complete, 200, "hello!"},
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n1\r\n!\r\n0\r\nT: 1\r\n\r\n",
+         false, State::Complete, 200, "hello!"},
         {"until the end", "HTTP/1.0 200 OK\r\n\r\nall of it", true, State::Complete, 200, "all of it"},
-        {"informational first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\nx", false,
+        {"informational first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\nx", false,
          State::Complete, 201, "x"},
         {"no content", "HTTP/1.1 204 No Content\r\n\r\n", false, State::Complete, 204, ""},
         {"no phrase", "HTTP/1.1 404\r\nContent-Length: 0\r\n\r\n", false, State::Complete, 404, ""},
         {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf", true, State::Cut, 200, {}},
-        {"cut in the chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", true, State::Cut, 200, {}},
+        {"cut in the chunks",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel",
+         true,
+         State::Cut,
+         200,
+         {}},
         {"nothing at all", "", true, State::Cut, 0, {}},
         {"not http", "SSH-2.0-OpenSSH\r\n\r\n", false, State::Malformed, 0, {}},
         {"bad length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, State::Malformed, 200, {}},
-        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", false, State::Malformed, 200, {}},
-        {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, State::Malformed, 200, {}},
-        {"unknown transfer coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n", false, State::Malformed, 200, {}},
+        {"two lengths",
+         "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"bad chunk size",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"unknown transfer coding",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
         {"field without a name", "HTTP/1.1 200 OK\r\n: x\r\n\r\n", false, State::Malformed, 200, {}},
-        {"length over the bound", "HTTP/1.1 200 OK\r\nContent-Length: 4097\r\n\r\n", false, State::TooLarge, 200, {}},
-        {"chunks over the bound", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7d0\r\n" + big + "\r\n7d0\r\n" + big + "\r\n7d0\r\n",
-         false, State::TooLarge, 200, {}},
-        {"endless body over the bound", "HTTP/1.1 200 OK\r\n\r\n" + big + big + big, false, State::TooLarge, 200, {}},
-        {"endless head", "HTTP/1.1 200 OK\r\nX: " + QByteArray(70 * 1024, 'h'), false, State::Malformed, 200, {}},
+        {"length over the bound",
+         "HTTP/1.1 200 OK\r\nContent-Length: 4097\r\n\r\n",
+         false,
+         State::TooLarge,
+         200,
+         {}},
+        {"chunks over the bound",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7d0\r\n" + big + "\r\n7d0\r\n" + big +
+             "\r\n7d0\r\n",
+         false,
+         State::TooLarge,
+         200,
+         {}},
+        {"endless body over the bound",
+         "HTTP/1.1 200 OK\r\n\r\n" + big + big + big,
+         false,
+         State::TooLarge,
+         200,
+         {}},
+        {"endless head",
+         "HTTP/1.1 200 OK\r\nX: " + QByteArray(70 * 1024, 'h'),
+         false,
+         State::Malformed,
+         200,
+         {}},
     };
     for (const ParseCase& c : cases) {
         for (const bool byteByByte : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (byteByByte ? " (byte by byte)" : ""));
             HttpResponseParser parser(4096);
             if (byteByByte) {
-                for (const char b : c.wire) parser.feed(QByteArray(1, b));
+                for (const char b : c.wire)
+                    parser.feed(QByteArray(1, b));
             } else {
                 parser.feed(c.wire);
             }
@@ -72,7 +115,8 @@ TEST(HttpResponseParser, ReadsEachFramingAndRefusesWhatNoServerSends) {
 
 TEST(HttpResponseParser, AHeadWithTooManyFieldsIsRefused) {
     QByteArray wire = "HTTP/1.1 200 OK\r\n";
-    for (int i = 0; i <= HttpResponseParser::maximumFieldCount; ++i) wire += "X-" + QByteArray::number(i) + ": 1\r\n";
+    for (int i = 0; i <= HttpResponseParser::maximumFieldCount; ++i)
+        wire += "X-" + QByteArray::number(i) + ": 1\r\n";
     HttpResponseParser parser(1024);
     EXPECT_EQ(parser.feed(wire + "\r\n"), State::Malformed);
 }
@@ -134,7 +178,9 @@ TEST_F(HttpClientTest, CompressedAnswersArriveDecodedAndABombIsRefused) {
     // A small answer that would unpack past the bound.
     client.setMaximumAnswerSize(1024 * 1024);
     server.replyBy("bomb", [](const WireRequest&) {
-        return FirmService::Answer{200, "application/octet-stream", gzip(QByteArray(2 * 1024 * 1024, '\0')),
+        return FirmService::Answer{200,
+                                   "application/octet-stream",
+                                   gzip(QByteArray(2 * 1024 * 1024, '\0')),
                                    {{"Content-Encoding", "gzip"}}};
     });
     auto bomb = fetch(client, url("bomb"));
@@ -142,7 +188,8 @@ TEST_F(HttpClientTest, CompressedAnswersArriveDecodedAndABombIsRefused) {
     EXPECT_EQ(bomb->error->kind(), HttpError::Kind::TooLarge);
 
     server.replyBy("broken", [](const WireRequest&) {
-        return FirmService::Answer{200, "application/octet-stream", "not gzip at all", {{"Content-Encoding", "gzip"}}};
+        return FirmService::Answer{
+            200, "application/octet-stream", "not gzip at all", {{"Content-Encoding", "gzip"}}};
     });
     auto broken = fetch(client, url("broken"));
     ASSERT_TRUE(broken->error);

@@ -90,8 +90,9 @@ struct RawLoopbackServer::State {
                     std::lock_guard lock(mutex);
                     body = answerBody;
                 }
-                const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                          QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body;
+                const QByteArray answer =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body;
                 if (::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL) < 0) break;
             }
             break;
@@ -115,7 +116,8 @@ RawLoopbackServer::RawLoopbackServer(const QString& address, int port, Behaviour
     addr.sin_family = AF_INET;
     addr.sin_port = htons(quint16(port));
     ::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr);
-    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s.listener, 16) != 0) {
+    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(s.listener, 16) != 0) {
         ::close(s.listener);
         s.listener = -1;
         return;
@@ -143,13 +145,20 @@ RawLoopbackServer::~RawLoopbackServer() {
         std::lock_guard lock(s.mutex);
         connections.swap(s.connections);
     }
-    for (std::thread& t : connections) t.join();
+    for (std::thread& t : connections)
+        t.join();
     if (s.listener >= 0) ::close(s.listener);
 }
 
-bool RawLoopbackServer::isListening() const { return state_->listener >= 0; }
-int RawLoopbackServer::port() const { return state_->port; }
-QString RawLoopbackServer::hostAndPort() const { return state_->address + QLatin1Char(':') + QString::number(state_->port); }
+bool RawLoopbackServer::isListening() const {
+    return state_->listener >= 0;
+}
+int RawLoopbackServer::port() const {
+    return state_->port;
+}
+QString RawLoopbackServer::hostAndPort() const {
+    return state_->address + QLatin1Char(':') + QString::number(state_->port);
+}
 
 void RawLoopbackServer::setAnswerBody(const QByteArray& body) {
     std::lock_guard lock(state_->mutex);
@@ -161,7 +170,9 @@ QList<QByteArray> RawLoopbackServer::requestLines() const {
     return state_->lines;
 }
 
-int RawLoopbackServer::requestCount() const { return int(requestLines().size()); }
+int RawLoopbackServer::requestCount() const {
+    return int(requestLines().size());
+}
 
 int RawLoopbackServer::connectionCount() const {
     std::lock_guard lock(state_->mutex);

@@ -10,8 +10,8 @@
 // or answers and keeps the connection open until it has lain idle for a while, as real
 // servers do with kept-alive connections.
 //
-//     RawLoopbackServer server(TestEnv::loopbackAddress(), 0, RawLoopbackServer::Behaviour::ResetAfterRequest);
-//     Settings::set("main_host", server.hostAndPort());
+//     RawLoopbackServer server(TestEnv::loopbackAddress(), 0,
+//     RawLoopbackServer::Behaviour::ResetAfterRequest); Settings::set("main_host", server.hostAndPort());
 //     ... post ..., then EXPECT_EQ(server.requestCount(), 1);
 class RawLoopbackServer {
 public:
