@@ -235,6 +235,8 @@ TEST_F(EditorTest, LowerWheelsFollowTheHigherOnesAndACityWithoutCountiesSendsMin
     EXPECT_EQ(add.form.value("city"), "9102");
     EXPECT_EQ(add.form.value("county"), "-1");
     EXPECT_EQ(add.form.value("address"), "港湾路 1 号");
+    // The answer comes to this test's app, not to the next one's.
+    ASSERT_TRUE(waitForHud(h, "success:添加成功"));
 }
 
 TEST_F(EditorTest, ChangeLoadsTheEntryAndSendsItsCodesBackUnlessARegionIsConfirmed) {

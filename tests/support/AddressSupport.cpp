@@ -9,6 +9,8 @@
 #include "Storyboard.h"
 #include "TouchTracker.h"
 
+#include <QFile>
+
 namespace AddressSupport {
 
 void signIn() {
@@ -73,6 +75,7 @@ void dragBookRow(CommonAddressViewController* book, int section, double fromX, d
 }
 
 void writeRegionFile(const QString& path) {
+    QFile::remove(path);
     SqliteDatabase db(path);
     db.exec("create table CountryAddress (code text, name text, pcode text)");
     const QList<QStringList> rows = {

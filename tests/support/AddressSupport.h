@@ -39,7 +39,7 @@ QPointF onBookRow(CommonAddressViewController* book, int section, double x, doub
 // A horizontal drag across a row by mouse events, slowly (no flick).
 void dragBookRow(CommonAddressViewController* book, int section, double fromX, double toX, double ms = 2000);
 
-// Writes a region file at `path`: two provinces, the first with a city that has two
+// Writes a region file at `path` (replacing any there): two provinces, the first with a city that has two
 // counties and a city with none, the second with one city and one county.
 void writeRegionFile(const QString& path);
 
