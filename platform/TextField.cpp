@@ -277,8 +277,12 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
         // Nor does focus that Qt moves on by itself when the editing input's screen goes away:
         // only a hand-over from an input still on show (the Tab key) begins editing here.
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason ||
-            !Keyboard::acceptsFocusHandOver() || !becomeFirstResponder())
+            !Keyboard::acceptsFocusHandOver() || !becomeFirstResponder()) {
             edit_->clearFocus();
+            // The editor never hears of the focus it did not keep: it would start its caret
+            // blinking in a field that is not being edited.
+            return true;
+        }
         break;
     }
     case QEvent::FocusOut: {

@@ -13,6 +13,8 @@
 #include "TestEnv.h"
 #include "UserDefaults.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -323,6 +325,40 @@ TEST_F(Home, NoticeButtonNeedsAMember) {
     EXPECT_EQ(s->noticeBtn->imageNameForState(ControlStateNormal), "notice-normal.png");
     EXPECT_EQ(s->noticeBtn->imageNameForState(ControlStateHighlighted), "notice-selected.png");
     EXPECT_EQ(h.app()->navOne->topViewController()->sceneIdentifier(), "noticeVC");
+}
+
+namespace {
+// Whether the field draws a caret: its picture changes once its editor is told, for sure,
+// that it has lost the focus (which hides a caret and nothing else).
+bool showsCaret(TextField* field) {
+    const QImage shown = field->grab().toImage();
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(field->lineEdit(), &out);
+    return field->grab().toImage() != shown;
+}
+} // namespace
+
+TEST_F(Home, OnlyAnEditingQueryFieldShowsACaret) {
+    AppHarness h;
+    IndexViewController* s = home(h);
+    h.settle();
+    EXPECT_FALSE(s->searchTextFd->isFirstResponder());
+    EXPECT_FALSE(showsCaret(s->searchTextFd)) << "on first show";
+
+    h.tap(s->searchTextFd);
+    ASSERT_TRUE(s->searchTextFd->isFirstResponder());
+    EXPECT_TRUE(showsCaret(s->searchTextFd)) << "the check sees a caret where there is one";
+    h.tap(s->noticeBtn);
+    EXPECT_FALSE(showsCaret(s->searchTextFd)) << "after editing ends";
+
+    // The login stack comes and goes over the home screen.
+    h.tap(s->noticeBtn);
+    ASSERT_EQ(h.tabs()->presentedViewController(), h.app()->loginNv);
+    h.tabs()->dismissViewControllerAnimated(false);
+    h.settle();
+    EXPECT_FALSE(s->searchTextFd->isFirstResponder());
+    EXPECT_FALSE(s->searchTextFd->lineEdit()->hasFocus());
+    EXPECT_FALSE(showsCaret(s->searchTextFd)) << "after the login stack is dismissed";
 }
 
 TEST_F(Home, ItemButtonsGateAndOpenTheirScreens) {
