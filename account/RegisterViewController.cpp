@@ -37,8 +37,11 @@ void RegisterViewController::buildForm() {
     activeCodeLabel = row.label;
     getTwoCodeBtn = row.button;
 
-    // The rest of the form rises over the keyboard on the small screen.
-    belowView = new View(Rect{0, 139, 320, 240});
+    // The rest of the form rises over the keyboard on the small screen; there it starts
+    // lower by as much, so that risen it still leaves the phone row above it in full view.
+    AppDelegate* app = sharedAppDelegate();
+    const bool small = app && app->mainFrame.height == 480.0;
+    belowView = new View(Rect{0, 139 + (small ? kKeyboardLift : 0), 320, 240});
     belowView->setObjectName("belowView");
     root->addSubview(belowView);
     activeCodeTextFd = AccountForm::field(belowView, "activeCodeTextFd", Rect{20, 0, 280, 44},

@@ -239,11 +239,30 @@ TEST_F(RegisterTest, KeyboardObserversLiveExactlyWhileTheScreenIsShown) {
     EXPECT_EQ(Keyboard::current(), nullptr) << "leaving puts the keyboard away";
 }
 
+namespace {
+// Whether a finger reaches the widget at each of its corners (just inside them): nothing
+// covers any part of it.
+bool wholeInView(AppHarness& h, QWidget* widget) {
+    const QRect r = widget->rect().adjusted(1, 1, -2, -2);
+    for (const QPoint& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        QWidget* hit = h.window()->childAt(widget->mapTo(h.window(), corner));
+        if (!hit || (hit != widget && !widget->isAncestorOf(hit))) return false;
+    }
+    return true;
+}
+} // namespace
+
 TEST_F(SmallScreenRegisterTest, TheFormRisesOnceOverTheKeyboardAndComesBack) {
     const Rect below = reg->belowView->frame();
     const Rect raised{below.x, below.y - 20, below.width, below.height};
     h.tap(reg->phoneNumberTextFd);
     EXPECT_EQ(reg->belowView->frame(), raised);
+    // Risen, the form leaves the field being edited and its button whole.
+    EXPECT_TRUE(wholeInView(h, reg->phoneNumberTextFd));
+    EXPECT_TRUE(wholeInView(h, reg->getTwoCodeBtn));
+    EXPECT_TRUE(wholeInView(h, reg->activeCodeTextFd));
+    if (const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR"); !shots.isEmpty())
+        h.screenshot(shots + "/register-480-keyboard-up.png");
     // Another field takes the keyboard over: announced again, but the form stays put.
     h.tap(reg->passwordTextFd);
     EXPECT_TRUE(reg->passwordTextFd->isFirstResponder());
