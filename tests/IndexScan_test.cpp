@@ -90,6 +90,34 @@ TEST_F(Scan, ReaderComesUpWithOurOverlayAndCode128AsciiOff) {
     EXPECT_FALSE(lineRuns());
 }
 
+TEST_F(Scan, TheHintStaysReadableOverABrightPicture) {
+    BarcodeReaderController* reader = openReader();
+    ASSERT_NE(reader, nullptr);
+    QImage white(640, 480, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_FALSE(reader->feedImage(white));
+    h.settle();
+    IndexViewController* s = home(h);
+    auto* backing = reader->cameraOverlayView()->findChild<View*>("scanHintBacking");
+    ASSERT_NE(backing, nullptr);
+    // Behind the whole text, under it in the overlay.
+    const Rect text = Rect::fromQRect(
+        QRect(s->scanLabel->mapTo(reader->cameraOverlayView(), QPoint(0, 0)), s->scanLabel->size()));
+    const Size needed = Label::sizeForText(s->scanLabel->text(), s->scanLabel->font(), 280, 60);
+    EXPECT_LE(backing->frame().x, text.x + (text.width - needed.width) / 2);
+    EXPECT_GE(backing->frame().maxX(), text.x + (text.width + needed.width) / 2);
+    EXPECT_LE(backing->frame().y, text.y + (text.height - needed.height) / 2);
+    EXPECT_GE(backing->frame().maxY(), text.y + (text.height + needed.height) / 2);
+    // What the user sees around the letters is dark, not the white picture.
+    const QImage shown = h.window()->grab().toImage();
+    const QPoint edge = backing->mapTo(h.window(), QPoint(3, 3));
+    EXPECT_LT(qGray(shown.pixel(edge)), 140);
+    EXPECT_GT(qGray(shown.pixel(edge - QPoint(0, 8))), 200) << "the picture itself is bright";
+    if (const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR"); !shots.isEmpty())
+        h.screenshot(shots + "/scan-hint-over-white.png");
+    back();
+}
+
 TEST_F(Scan, LineSweepsBetweenItsTwoTurningPoints) {
     ASSERT_NE(openReader(), nullptr);
     Clock::advance(30);

@@ -52,12 +52,28 @@ void IndexViewController::initZBar() {
     back->addTarget(ControlEvent::TouchUpInside, [this](Control* s) { disMissReaderControllerAction(s); });
     topBar->addSubview(back);
 
-    scanLabel = new Label(Rect{20, 380, 280, 60});
-    scanLabel->setText(QStringLiteral("将运单号条形码放入框内,进行扫描"));
+    const Rect hintFrame{20, 380, 280, 60};
+    const QString hint = QStringLiteral("将运单号条形码放入框内,进行扫描");
+    const QFont hintFont = Font::systemFontOfSize(17);
+    // White text vanishes over a bright picture: a dark backing, just larger than the text,
+    // keeps it readable over anything the camera sees.
+    const Size text = Label::sizeForText(hint, hintFont, hintFrame.width, hintFrame.height);
+    const double backingWidth = std::min(hintFrame.width, text.width + 20);
+    const double backingHeight = std::min(hintFrame.height, text.height + 10);
+    auto* backing = new View(Rect{hintFrame.x + (hintFrame.width - backingWidth) / 2,
+                                  hintFrame.y + (hintFrame.height - backingHeight) / 2, backingWidth,
+                                  backingHeight});
+    backing->setObjectName("scanHintBacking");
+    backing->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.55f));
+    backing->setUserInteractionEnabled(false);
+    overlay->addSubview(backing);
+
+    scanLabel = new Label(hintFrame);
+    scanLabel->setText(hint);
     scanLabel->setTextColor(Qt::white);
     scanLabel->setTextAlignment(Qt::AlignCenter);
     scanLabel->setNumberOfLines(2);
-    scanLabel->setFont(Font::systemFontOfSize(17));
+    scanLabel->setFont(hintFont);
     scanLabel->setBackgroundColor(Qt::transparent);
     overlay->addSubview(scanLabel);
 
