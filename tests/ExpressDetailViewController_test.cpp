@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "UserDefaults.h"
 
+#include <QFontMetricsF>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -174,6 +175,38 @@ TEST_F(ExpressDetail, ASingleStepIsAListOfOneAndMissingTextsShowEmpty) {
     EXPECT_EQ(row(*vc, 0)->stateContentLabel->text(), "");
     EXPECT_EQ(row(*vc, 0)->stateTimeLabel->text(), "2026-12-03 10:11");
     EXPECT_EQ(h.hudKind(), ProgressHUD::Kind::None);
+}
+
+TEST_F(ExpressDetail, TheTimeSitsRightUnderTheRemarkOfOneLineOrTwo) {
+    const QByteArray two = QStringLiteral("快件已从上海转运中心发出，正在发往北京分拨中心，请耐心等待").toUtf8();
+    const QByteArray one = QStringLiteral("已揽收").toUtf8();
+    // Newest first: rows alternate two lines, one line, two, one...
+    QList<StepXml> steps;
+    for (int i = 0; i < 20; ++i)
+        steps.append({"2026-12-01 08:00:00", i % 2 ? two : one});
+    services.tracking.reply("billQuery.do", 200, "text/xml", answer(steps));
+    PastGuide h;
+    auto vc = open(h, withOrder("7700123456"));
+    ASSERT_TRUE(vc && answered(h));
+    auto gap = [&](int r) {
+        ExpressTableViewCellThree* cell = row(*vc, r);
+        return cell->stateTimeLabel->frame().y - cell->stateContentLabel->frame().y;
+    };
+    const double line = QFontMetricsF(row(*vc, 0)->stateContentLabel->font()).lineSpacing();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "reused cells, the other way round" : "first cells");
+        for (int r = 0; r < 4; ++r) {
+            ASSERT_TRUE(row(*vc, r));
+            const bool twoLines = row(*vc, r)->stateContentLabel->text().size() > 10;
+            EXPECT_NEAR(gap(r), (twoLines ? 2 : 1) * line, 6) << r;
+            // Both stay inside the row.
+            EXPECT_LE(row(*vc, r)->stateTimeLabel->frame().maxY(), 60) << r;
+        }
+        // One row further down, every row's cell comes from a row of the other kind.
+        vc->expressTableView->setContentOffset({0, 60 * 9});
+        vc->expressTableView->setContentOffset({0, 0});
+        if (pass == 0) vc->expressTableView->reloadData();
+    }
 }
 
 TEST_F(ExpressDetail, ReadsTheAnswerAsUtf8WhateverItsDeclarationSays) {

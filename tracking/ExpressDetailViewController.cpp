@@ -227,6 +227,7 @@ TableViewCell* ExpressDetailViewController::cellForRowAtIndexPath(TableView* tab
     cell->stateContentLabel->setText(textOf(step, QStringLiteral("Remark")));
     // A step without a time shows none.
     cell->stateTimeLabel->setText(textOf(step, QStringLiteral("AcceptTime")).left(timeLength));
+    cell->layoutSubviews();
     return cell;
 }
 

@@ -23,6 +23,24 @@ ExpressTableViewCellThree::ExpressTableViewCellThree(QWidget* parent)
     stateTimeLabel->setTextColor(QColor(142, 142, 147));
 }
 
+void ExpressTableViewCellThree::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    if (!stateContentLabel || !stateTimeLabel) return;
+    // The remark keeps the room of its two lines in the interface file, and the time its
+    // place under them; a one-line remark pulls the time up to it.
+    if (remarkFrame_.width == 0) {
+        remarkFrame_ = stateContentLabel->frame();
+        timeFrame_ = stateTimeLabel->frame();
+    }
+    const double used = Label::sizeForText(stateContentLabel->text(), stateContentLabel->font(),
+                                           remarkFrame_.width, remarkFrame_.height)
+                            .height;
+    const double remarkHeight = std::min(remarkFrame_.height, used);
+    stateContentLabel->setFrame({remarkFrame_.x, remarkFrame_.y, remarkFrame_.width, remarkHeight});
+    const double gap = timeFrame_.y - remarkFrame_.maxY();
+    stateTimeLabel->setFrame({timeFrame_.x, remarkFrame_.y + remarkHeight + gap, timeFrame_.width, timeFrame_.height});
+}
+
 ExpressTableViewCellThree::~ExpressTableViewCellThree() {
     delete ui_;
 }

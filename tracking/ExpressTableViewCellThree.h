@@ -16,10 +16,15 @@ public:
     explicit ExpressTableViewCellThree(QWidget* parent = nullptr);
     ~ExpressTableViewCellThree() override;
 
+    // The time sits right under the remark, one line or two; call after setting the texts.
+    void layoutSubviews() override;
+
     ImageView* stateImageView = nullptr;
     Label* stateContentLabel = nullptr;
     Label* stateTimeLabel = nullptr;
 
 private:
     Ui::ExpressTableViewCellThree* ui_;
+    // Where the interface file puts the remark and the time.
+    Rect remarkFrame_, timeFrame_;
 };
