@@ -113,7 +113,8 @@ TEST_F(Home, SearchModeWidensTheFieldAndRereadsTheHistory) {
     EXPECT_EQ(s->noticeBtn->tag(), 2);
     EXPECT_EQ(s->noticeBtn->titleForState(ControlStateNormal), "取消");
     EXPECT_TRUE(s->noticeBtn->imageNameForState(ControlStateNormal).isEmpty());
-    EXPECT_EQ(s->searchTableView->frame(), (Rect{0, 0, 320, 568 - 310}));
+    // The list fills the panel down to the tab bar.
+    EXPECT_EQ(s->searchTableView->frame(), (Rect{0, 0, 320, 568 - 49 - s->searchView->frame().maxY()}));
     EXPECT_EQ(s->backgroundView->frame(), (Rect{0, s->searchView->frame().maxY(), 320, 568 - 20}));
 
     // Newest first, with the header, 60-point rows and the time from its sixth character.
@@ -261,6 +262,24 @@ TEST_F(Home, ClearingAHistoryScrolledDownLeavesThePanelInView) {
     h.tap(s->searchTextFd);
     EXPECT_TRUE(h.reachable(table->headerViewForSection(0)));
     EXPECT_TRUE(h.reachable(s->clearBtn));
+}
+
+TEST_F(Home, TheHistoryListFillsThePanelOnBothHeights) {
+    for (double height : {568.0, 480.0}) {
+        SCOPED_TRACE(height);
+        AppHarness::Options o;
+        o.screenHeight = height;
+        AppHarness h(o);
+        IndexViewController* s = home(h);
+        for (int i = 0; i < 3; ++i)
+            h.app()->queryDb->insertIntoCodeHistoryTable(QString("770000000%1").arg(i), "2026-12-13 08:05");
+        h.tap(s->searchTextFd);
+        const QRect list(s->searchTableView->mapTo(h.window(), QPoint(0, 0)), s->searchTableView->size());
+        EXPECT_EQ(list.bottom() + 1, height - 49) << "down to the tab bar";
+        // Three rows and the clear button fit on both screens.
+        EXPECT_TRUE(h.reachable(s->searchTableView->cellForRowAtIndexPath(IndexPath::forRow(2, 0))));
+        EXPECT_TRUE(h.reachable(s->clearBtn));
+    }
 }
 
 TEST_F(Home, NoticeArrivalSignalsByTheRecord) {

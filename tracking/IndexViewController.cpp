@@ -1,5 +1,7 @@
 #include "IndexViewController.h"
 
+#include "TabBarController.h"
+
 #include "AppDelegate.h"
 #include "Bundle.h"
 #include "ExpressDetailViewController.h"
@@ -16,6 +18,7 @@
 #include "SignInRecord.h"
 #include "Storyboard.h"
 #include "SubScrollView.h"
+#include "TabBarController.h"
 #include "SystemSound.h"
 #include "UserDefaults.h"
 #include "ui_IndexViewController.h"
@@ -188,7 +191,10 @@ void IndexViewController::textFieldDidBeginEditing(TextField*) {
     noticeBtn->setImage(QString(), ControlStateHighlighted);
     noticeBtn->setTitle(kCancelTitle, ControlStateNormal);
     noticeBtn->setTag(kSearchTag);
-    searchTableView->setFrame(Rect{0, 0, 320, mainframe.height - 310});
+    // No keyboard takes the bottom of this screen, so the list runs down to the tab bar
+    // instead of stopping where the phone's keyboard would begin.
+    searchTableView->setFrame(
+        Rect{0, 0, 320, mainframe.height - TabBarController::kTabBarHeight - searchView->frame().maxY()});
     backgroundView->setFrame(Rect{0, searchView->frame().maxY(), 320, mainframe.height - searchView->frame().y});
 }
 
