@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "AsciiTransliteration.h"
 #include "Clock.h"
 #include "Dispatch.h"
 #include "FormEncoding.h"
@@ -377,25 +378,6 @@ void start(const std::shared_ptr<Transfer>& t) {
     socket->connectToHost(url.host(), port);
 }
 
-QString asciiOnly(const QString& text) {
-    // Letters with accents lose them, a few Latin letters of their own get their usual
-    // spelling, and what has no plain-ASCII form is dropped.
-    static const QHash<QChar, QString> spelled{
-        {QChar(0x00D8), "O"},  {QChar(0x00F8), "o"},  {QChar(0x00C6), "AE"}, {QChar(0x00E6), "ae"},
-        {QChar(0x0152), "OE"}, {QChar(0x0153), "oe"}, {QChar(0x00DF), "ss"}, {QChar(0x0110), "D"},
-        {QChar(0x0111), "d"},  {QChar(0x0141), "L"},  {QChar(0x0142), "l"},  {QChar(0x00DE), "TH"},
-        {QChar(0x00FE), "th"}, {QChar(0x00D0), "D"},  {QChar(0x00F0), "d"},
-    };
-    QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
-        if (c.unicode() < 0x80)
-            out += c;
-        else if (const auto it = spelled.constFind(c); it != spelled.cend())
-            out += *it;
-    }
-    return out;
-}
-
 } // namespace
 
 void HttpClient::setAcceptableContentTypes(const QStringList& mimeTypes) {
@@ -523,7 +505,5 @@ QString HttpClient::defaultUserAgent() {
     const QString agent = QStringLiteral("%1/%2 (%3; iOS %4; Scale/%5)")
                               .arg(Device::appName(), Device::appVersion(), Device::model(),
                                    Device::systemVersion(), QString::fromLatin1(scale));
-    for (const QChar c : agent)
-        if (c.unicode() >= 0x80) return asciiOnly(agent);
-    return agent;
+    return AsciiTransliteration::toAscii(agent);
 }

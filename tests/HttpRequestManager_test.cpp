@@ -453,8 +453,9 @@ TEST(DefaultHeaders, FollowTheDevice) {
     Settings::set("system_version", "7.1");
     Settings::set("screen_scale", "3");
     EXPECT_EQ(HttpClient::defaultUserAgent(), "torvask/1.0 (iPhone 5s; iOS 7.1; Scale/3.00)");
+    // Not plain ASCII: every script in Latin letters, accents off.
     Settings::set("device_model", "Ïphøné 汐");
-    EXPECT_EQ(HttpClient::defaultUserAgent(), "torvask/1.0 (Iphone ; iOS 7.1; Scale/3.00)");
+    EXPECT_EQ(HttpClient::defaultUserAgent(), "torvask/1.0 (Iphone xi; iOS 7.1; Scale/3.00)");
     Settings::set("device_model", "iPhone");
     Settings::set("system_version", "8.0");
     Settings::set("screen_scale", "2");
