@@ -93,7 +93,8 @@ TEST_P(InfoPages, ToolsListTheAppsToolsAsLinks) {
                     {"服务介绍", "服务介绍"},
                     {"增值服务", "增值服务"},
                     {"积分规则", "积分规则"},
-                    {"我的红包", "我的红包"}});
+                    {"我的红包", "我的红包"},
+                    {"运单资料", "运单资料"}});
 }
 
 TEST_P(InfoPages, ExtendedServicesLinkTheServicePages) {
