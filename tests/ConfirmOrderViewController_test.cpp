@@ -35,7 +35,7 @@ protected:
     }
     // The default sender, a receiver from the book, the goods, and the first slot.
     ConfirmOrderViewController* fillAndSubmit(const QJsonObject& receiver = bookEntry("9", "李收")) {
-        chooseInBook(*h, form, receiver, false);
+        chooseInBook(*h, services, form, receiver, false);
         return submit(*h, form);
     }
     void tapConfirm(ConfirmOrderViewController* confirm) {
@@ -66,7 +66,7 @@ QString cellText(TableView* table, int section, int row) {
 TEST_F(Confirmation, TheWholeRoadFromHomeToHome) {
     launch();
     ExpressInfoView* info = form->expressInfoView;
-    chooseInBook(*h, form, bookEntry("9", "李收", ""), false);
+    chooseInBook(*h, services, form, bookEntry("9", "李收", ""), false);
     info->sendProductTextFd->setText("书和衣服");
     info->weightTextFd->setText("2.5");
     tapInForm(*h, form, info->addBtn);
@@ -134,7 +134,7 @@ TEST_F(Confirmation, TheWholeRoadFromHomeToHome) {
 
 TEST_F(Confirmation, EitherKindOfSenderFillsTheSameParameters) {
     launch();
-    chooseInBook(*h, form, bookEntry("10", "赵寄", QJsonValue::Null), true);
+    chooseInBook(*h, services, form, bookEntry("10", "赵寄", QJsonValue::Null), true);
     QJsonObject receiver = bookEntry("9", "李😀收");
     receiver.insert("province", "440000");
     ConfirmOrderViewController* confirm = fillAndSubmit(receiver);

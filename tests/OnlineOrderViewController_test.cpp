@@ -198,21 +198,24 @@ TEST_F(OrderForm, TheBookFillsTheSenderOrTheReceiver) {
     OnlineOrderFirstView* panel = form->onlineOrderFirstView;
 
     // The receiver, without a county: three parts.
-    chooseInBook(h, form, bookEntry("9", "李收", ""), false);
+    chooseInBook(h, services, form, bookEntry("9", "李收", ""), false);
     EXPECT_EQ(panel->receiveNameLabel->text(), "李收");
     EXPECT_EQ(panel->receivePhoneLabel->text(), "13800000002");
     EXPECT_EQ(panel->receiveAddressLabel->text(), "北京/北京市/中关村大街 1 号");
     ASSERT_TRUE(form->orderDic->receiveInfo.has_value());
     EXPECT_EQ(form->orderDic->receiveInfo->addressId, "9");
     EXPECT_EQ(panel->nameLabel->text(), "王寄") << "the default sender stays";
+    EXPECT_EQ(services.main.requestCount("MA/Set.ashx"), 0) << "a receiver is no default sender";
 
     // A sender from the book replaces the default record.
-    chooseInBook(h, form, bookEntry("10", "赵寄", "朝阳区"), true);
+    chooseInBook(h, services, form, bookEntry("10", "赵寄", "朝阳区"), true);
     EXPECT_EQ(panel->nameLabel->text(), "赵寄");
     EXPECT_EQ(panel->addressLabel->text(), "北京/北京市/朝阳区/中关村大街 1 号");
     ASSERT_TRUE(form->orderDic->sendInfo.has_value());
     ASSERT_TRUE(std::holds_alternative<AddressModel>(*form->orderDic->sendInfo));
     EXPECT_EQ(std::get<AddressModel>(*form->orderDic->sendInfo).addressId, "10");
+    ASSERT_TRUE(services.main.waitForRequests("MA/Set.ashx"));
+    EXPECT_EQ(services.main.lastRequest("MA/Set.ashx").form.value("id"), "10");
     EXPECT_EQ(panel->receiveNameLabel->text(), "李收");
 
     // Anything but an address entry is no address.
@@ -312,9 +315,9 @@ TEST_F(OrderForm, SubmitChecksRunInOrderAndTheOrderGoesOnWhole) {
     };
     // Each step mends the check before it; the next check then speaks.
     submitShows("请选择寄件人地址");
-    chooseInBook(h, form, bookEntry("10", "赵寄"), true);
+    chooseInBook(h, services, form, bookEntry("10", "赵寄"), true);
     submitShows("请选择收件人地址");
-    chooseInBook(h, form, bookEntry("9", "李收"), false);
+    chooseInBook(h, services, form, bookEntry("9", "李收"), false);
     submitShows("请填写寄出的物品");
     h.type(info->sendProductTextFd, "   ");
     submitShows("请填写物品重量");
@@ -360,7 +363,7 @@ TEST_F(OrderForm, ASecondSubmitUpdatesTheSameDictionary) {
     signIn();
     OnlineOrderViewController* form = openForm(h, services);
     ASSERT_NE(form, nullptr);
-    chooseInBook(h, form, bookEntry("9", "李收"), false);
+    chooseInBook(h, services, form, bookEntry("9", "李收"), false);
     ExpressInfoView* info = form->expressInfoView;
     info->finalPriceTextFd->setText("50");
     ConfirmOrderViewController* confirm = submit(h, form);

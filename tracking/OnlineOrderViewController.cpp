@@ -1,6 +1,7 @@
 #include "OnlineOrderViewController.h"
 
 #include "AppDelegate.h"
+#include "CommonAddressViewController.h"
 #include "ConfirmOrderViewController.h"
 #include "DBMessage.h"
 #include "Dispatch.h"
@@ -181,9 +182,8 @@ void OnlineOrderViewController::reFreshOnlineAddress(const std::any& object) {
 
 void OnlineOrderViewController::prepareForSegue(StoryboardSegue& segue, const std::any&) {
     if (segue.identifier == QLatin1String("OnlineToAddress")) {
-        if (segue.destination)
-            segue.destination->setProperty("identify", whichType ? QStringLiteral("SendOnlineOrder")
-                                                                 : QStringLiteral("ReceiveOnlineOrder"));
+        if (auto book = std::dynamic_pointer_cast<CommonAddressViewController>(segue.destination))
+            book->setIdentify(whichType ? QStringLiteral("SendOnlineOrder") : QStringLiteral("ReceiveOnlineOrder"));
     } else if (segue.identifier == QLatin1String("confirmOrder")) {
         if (auto confirm = std::dynamic_pointer_cast<ConfirmOrderViewController>(segue.destination))
             confirm->setConfirmOrderDic(orderDic);

@@ -1,11 +1,16 @@
 #include "OrderSupport.h"
 
+#include "AddressSupport.h"
+#include "CommonAddressViewController.h"
 #include "ConfirmOrderViewController.h"
 #include "HomeSupport.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "PickerPriceView.h"
 #include "SignInRecord.h"
+#include "TouchTracker.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -56,15 +61,19 @@ void tapInForm(AppHarness& h, OnlineOrderViewController* form, QWidget* widget) 
     h.tap(widget);
 }
 
-void chooseInBook(AppHarness& h, OnlineOrderViewController* form, const QJsonObject& entry, bool forSender) {
+void chooseInBook(AppHarness& h, FirmServices& services, OnlineOrderViewController* form, const QJsonObject& entry,
+                  bool forSender) {
+    services.main.replyJson("MA/List.ashx", AddressSupport::listAnswer(QJsonArray{entry}));
+    services.main.replyJson("MA/Set.ashx", QJsonObject{{"IsSuccess", true}, {"Msg", "设置成功"}});
+    const int lists = services.main.requestCount("MA/List.ashx");
     tapInForm(h, form, forSender ? form->onlineOrderFirstView->firstBtn : form->onlineOrderFirstView->secondBtn);
-    ViewController* book = h.app()->navOne->topViewController();
+    auto* book = h.visible<CommonAddressViewController>();
     ASSERT_NE(book, nullptr);
-    ASSERT_EQ(book->sceneIdentifier(), "commonAddressVC");
-    NotificationCenter::defaultCenter().postNotificationName("reFreshOnlineAddress", AddressModel::fromJson(entry));
-    h.app()->navOne->popViewControllerAnimated(true);
-    h.settle();
-    ASSERT_EQ(h.visibleScreen(), form);
+    EXPECT_EQ(book->identify(), forSender ? "SendOnlineOrder" : "ReceiveOnlineOrder");
+    ASSERT_TRUE(services.main.waitForRequests("MA/List.ashx", lists + 1));
+    ASSERT_TRUE(h.waitFor([book] { return book->commonAddressArray.size() == 1; }));
+    TouchTracker::simulateTap(h.window(), AddressSupport::onBookRow(book, 0, 100));
+    ASSERT_TRUE(h.waitFor([&h, form] { return h.visibleScreen() == form; }));
 }
 
 void pickFirstSlot(AppHarness& h, OnlineOrderViewController* form) {

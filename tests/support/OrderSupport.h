@@ -26,9 +26,10 @@ QJsonObject bookEntry(const QString& id, const QString& name, const QJsonValue& 
 OnlineOrderViewController* openForm(AppHarness& h, FirmServices& services);
 // Scrolls the form until `widget` shows, then taps it as a finger would.
 void tapInForm(AppHarness& h, OnlineOrderViewController* form, QWidget* widget);
-// The address book opened by the form's sender (or receiver) button chooses `entry`, as the
-// book does: it posts "reFreshOnlineAddress" with the entry and returns to the form.
-void chooseInBook(AppHarness& h, OnlineOrderViewController* form, const QJsonObject& entry, bool forSender);
+// Opens the address book with the form's sender (or receiver) button, the book listing
+// `entry` alone, and taps that entry: the book hands it to the form and closes.
+void chooseInBook(AppHarness& h, FirmServices& services, OnlineOrderViewController* form, const QJsonObject& entry,
+                  bool forSender);
 // Opens the time picker and confirms its first day and first slot.
 void pickFirstSlot(AppHarness& h, OnlineOrderViewController* form);
 // Fills goods and weight, picks a slot and submits; the confirmation that opens, if any.
