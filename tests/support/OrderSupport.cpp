@@ -45,7 +45,8 @@ OnlineOrderViewController* openForm(AppHarness& h, FirmServices& services) {
     IndexViewController* home = HomeSupport::home(h);
     if (!home) return nullptr;
     h.tap(home->itemButtons.at(1));
-    auto* form = h.visible<OnlineOrderViewController>();
+    // The form's stack: an answer that ends the sign-in may already have covered it.
+    auto* form = dynamic_cast<OnlineOrderViewController*>(h.app()->navOne->topViewController());
     if (!form) return nullptr;
     EXPECT_TRUE(services.main.waitForRequests("MA/ShowDefault.ashx", before + 1));
     EXPECT_TRUE(h.waitFor([] { return ProgressHUD::kind() != ProgressHUD::Kind::Status; }));
