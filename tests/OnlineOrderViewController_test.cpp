@@ -108,7 +108,10 @@ TEST_F(OrderForm, EditingAFieldScrollsThePageToItsPlace) {
             EXPECT_GE(top, 64);
             EXPECT_LE(top + field->frame().height, height - Keyboard::height);
         }
-        form->keyboardHide();
+        // A touch on the panel outside the fields ends the editing.
+        form->scrollView->setContentOffset(Point{0, 0});
+        h.settle();
+        h.tap(form->expressInfoView->findChild<Label*>("goodsSectionLabel"));
         EXPECT_EQ(Keyboard::current(), nullptr);
     }
 }
