@@ -53,7 +53,14 @@ void Application::reset() {
 
 Window* Application::window() const { return Window::shared(); }
 
+void Application::prepareProcess() {
+    // The web view's engine, loaded later as a module, shares GL contexts with the app's
+    // windows; that must be said before the application object exists. It costs nothing.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 int Application::main(int argc, char** argv, const DelegateFactory& factory) {
+    prepareProcess();
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvask"));
     QApplication::setFont(Font::systemFontOfSize(15));

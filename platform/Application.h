@@ -39,6 +39,9 @@ public:
     // The entry point: makes the Qt application, launches with the delegate and runs the
     // event loop. "--self-test" quits with 0 once the first frame is drawn.
     static int main(int argc, char** argv, const DelegateFactory& factory);
+    // What the process must set before the Qt application object is made (tests and
+    // benchmarks that make their own call it too).
+    static void prepareProcess();
     static Application* shared();
     // Tests: forget the running application (its window goes too).
     static void reset();

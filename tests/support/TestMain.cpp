@@ -1,3 +1,4 @@
+#include "Application.h"
 #include "TestEnv.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 
 int main(int argc, char** argv) {
     TestEnv::prepareProcess();
+    Application::prepareProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     TestEnv::installListeners();
