@@ -9,6 +9,7 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -143,9 +144,18 @@ void Application::registerForRemoteNotificationTypes(int types) {
 }
 
 bool Application::openURL(const QUrl& url) {
+    if (url.scheme() == QLatin1String("tel")) {
+        // A call goes only to a phone number: digits, "+", "-" and blanks, nothing else.
+        const QString number = url.toString(QUrl::RemoveScheme).remove(QStringLiteral("//"));
+        static const QRegularExpression phone(QStringLiteral("^[0-9+\\- ]*[0-9][0-9+\\- ]*$"));
+        if (!url.isValid() || !phone.match(number).hasMatch()) {
+            Log::info(QStringLiteral("not a phone number, not opened: %1").arg(url.toString()));
+            return false;
+        }
+    }
     opened_ << url;
     Log::info(QStringLiteral("open URL %1").arg(url.toString()));
-    if (url.scheme() == "http" || url.scheme() == "https") {
+    if (url.scheme() == "http" || url.scheme() == "https" || url.scheme() == "tel") {
         if (QGuiApplication::platformName() != "offscreen") return QDesktopServices::openUrl(url);
     }
     return true;

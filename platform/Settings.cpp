@@ -67,6 +67,13 @@ QString Settings::homeDirectory() {
     return home;
 }
 
+QString Settings::cacheDirectory() {
+    QString cache = value("cache_dir");
+    if (cache.isEmpty()) cache = homeDirectory() + "/Library/Caches";
+    QDir().mkpath(cache);
+    return cache;
+}
+
 double Device::screenHeight() {
     const double h = Settings::number("screen_height", 568);
     return h > 0 ? h : 568;

@@ -15,6 +15,9 @@ public:
 
     // The app's home folder: TORVASK_HOME, or the platform's per-user data folder.
     static QString homeDirectory();
+    // The app's cache folder (files it can fetch again): "cache_dir", or "Library/Caches" in
+    // the home folder.
+    static QString cacheDirectory();
 };
 
 // What the phone would tell about itself; settings so that tests cover each case.

@@ -1,6 +1,7 @@
 #include "ServiceListPointViewController.h"
 
 #include "AppDelegate.h"
+#include "ServiceDetailViewController.h"
 #include "ServiceListTableViewCell.h"
 #include "Settings.h"
 #include "Storyboard.h"
@@ -41,4 +42,8 @@ void ServiceListPointViewController::didSelectRowAtIndexPath(TableView* tableVie
 
 void ServiceListPointViewController::prepareForSegue(StoryboardSegue& segue, const std::any& sender) {
     BaseNavBarViewController::prepareForSegue(segue, sender);
+    if (segue.identifier == QLatin1String("listToDetail") && tempModel) {
+        if (auto detail = std::dynamic_pointer_cast<ServiceDetailViewController>(segue.destination))
+            detail->setServiceId(tempModel->addressId.value_or(QString()));
+    }
 }

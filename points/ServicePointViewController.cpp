@@ -8,6 +8,7 @@
 #include "LogFormat.h"
 #include "NotificationCenter.h"
 #include "ProgressHUD.h"
+#include "ServiceDetailViewController.h"
 #include "ServiceListPointViewController.h"
 #include "ServiceListTableViewCell.h"
 #include "Settings.h"
@@ -337,5 +338,8 @@ void ServicePointViewController::prepareForSegue(StoryboardSegue& segue, const s
     if (segue.identifier == QLatin1String("serviceToList")) {
         if (auto list = std::dynamic_pointer_cast<ServiceListPointViewController>(segue.destination))
             list->setDataSourceArray(queryPointArray);
+    } else if (segue.identifier == QLatin1String("serviceToDetail") && tempModel) {
+        if (auto detail = std::dynamic_pointer_cast<ServiceDetailViewController>(segue.destination))
+            detail->setServiceId(tempModel->addressId.value_or(QString()));
     }
 }

@@ -62,6 +62,7 @@ struct FirmService::State {
     bool stopping = false;
     quint64 releaseGeneration = 0;
     QMap<QString, Reply> standing;
+    FirmService::Responder fallback;
     QMap<QString, std::deque<Reply>> once;
     QList<WireRequest> recorded;
 
@@ -74,6 +75,11 @@ struct FirmService::State {
             return r;
         }
         if (standing.contains(operation)) return standing.value(operation);
+        if (fallback) {
+            Reply r;
+            r.responder = fallback;
+            return r;
+        }
         Reply missing;
         missing.status = 404;
         missing.contentType = QStringLiteral("text/plain");
@@ -225,6 +231,11 @@ void FirmService::replyBy(const QString& operation, Responder responder) {
     Reply reply;
     reply.responder = std::move(responder);
     state_->standing.insert(operation, reply);
+}
+
+void FirmService::replyByDefault(Responder responder) {
+    std::lock_guard lock(state_->mutex);
+    state_->fallback = std::move(responder);
 }
 
 void FirmService::replyOnce(const QString& operation, int status, const QString& contentType,

@@ -64,6 +64,9 @@ public:
     // The standing reply for an operation, decided per request (on the server's thread).
     void replyBy(const QString& operation, Responder responder);
 
+    // The reply for every operation that has none of its own (a tile server's many paths).
+    void replyByDefault(Responder responder);
+
     // The standing reply for an operation, replacing any earlier one.
     void reply(const QString& operation, int status, const QString& contentType, const QByteArray& body,
                int delayMs = 0);

@@ -1,0 +1,283 @@
+#include "ActionSheet.h"
+#include "Application.h"
+#include "Clock.h"
+#include "GeocodeSearch.h"
+#include "MapServers.h"
+#include "MapTileCache.h"
+#include "MapTileLoader.h"
+#include "MapView.h"
+#include "TestEnv.h"
+
+#include <QBuffer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const Coordinate2D hangzhou{30.25, 120.16};
+
+// The tile and pixel under a coordinate at a zoom level.
+QPoint tileOf(const Coordinate2D& c, int zoom) {
+    const QPointF p = WebMercator::project(c, zoom);
+    return QPoint(int(p.x() / 256), int(p.y() / 256));
+}
+
+// Draws the map until every tile it needs is there (or `bound` ms pass).
+bool drawnWhole(MapView& map, int bound = 5000) {
+    return TestEnv::waitUntil(
+        [&] {
+            map.grab();
+            return map.tilesNeeded() > 0 && map.tilesDrawn() == map.tilesNeeded();
+        },
+        bound);
+}
+
+struct Map : ::testing::Test {
+    MapServers servers;
+    void SetUp() override { ASSERT_TRUE(servers.started()); }
+    std::unique_ptr<MapView> makeMap() {
+        auto map = std::make_unique<MapView>(Rect{0, 0, 320, 206});
+        map->setCenterCoordinate(hangzhou);
+        map->setZoomLevel(14);
+        return map;
+    }
+};
+
+class RecordingDelegate : public MapViewDelegate {
+public:
+    QStringList events;
+    void didSelectAnnotationView(MapView*, MapAnnotationView* v) override { events << "select:" + v->annotation()->title(); }
+    void didDeselectAnnotationView(MapView*, MapAnnotationView* v) override { events << "deselect:" + v->annotation()->title(); }
+};
+
+} // namespace
+
+TEST(WebMercatorProjection, PlacesKnownPointsAndComesBack) {
+    EXPECT_EQ(WebMercator::project({0, 0}, 0), QPointF(128, 128));
+    EXPECT_EQ(WebMercator::project({0, -180}, 1), QPointF(0, 256));
+    const QPointF north = WebMercator::project({89.9, 0}, 0);
+    EXPECT_NEAR(north.y(), 0, 1e-6) << "latitudes beyond the projection's limit are held at it";
+    const Coordinate2D back = WebMercator::unproject(WebMercator::project(hangzhou, 14), 14);
+    EXPECT_NEAR(back.latitude, hangzhou.latitude, 1e-9);
+    EXPECT_NEAR(back.longitude, hangzhou.longitude, 1e-9);
+    EXPECT_FALSE(coordinateIsValid({91, 0}));
+    EXPECT_FALSE(coordinateIsValid({0, std::nan("")}));
+    EXPECT_TRUE(coordinateIsValid({-90, 180}));
+}
+
+TEST_F(Map, DrawsTilesFromTheServerAndLaterFromTheDiskWithTheServerGone) {
+    auto map = makeMap();
+    ASSERT_TRUE(drawnWhole(*map));
+    const int needed = map->tilesNeeded();
+    EXPECT_EQ(servers.tiles.requestCount(), needed) << "a tile was fetched twice";
+    const QPoint t = tileOf(hangzhou, 14);
+    EXPECT_TRUE(servers.tiles.requestsFor(QStringLiteral("14/%1/%2.png").arg(t.x()).arg(t.y())).size() == 1);
+    EXPECT_EQ(map->grab().toImage().pixelColor(160, 103), MapServers::tileColour(t.x(), t.y()));
+    EXPECT_GT(MapTileCache::shared().diskBytes(), 0);
+
+    // A later run of the app, without a network: the tiles come from the disk.
+    servers.tiles.stop();
+    MapTileLoader::shared().reset();
+    auto again = makeMap();
+    ASSERT_TRUE(drawnWhole(*again));
+    EXPECT_EQ(again->grab().toImage().pixelColor(160, 103), MapServers::tileColour(t.x(), t.y()));
+}
+
+TEST_F(Map, TilesThatCannotBeHadDrawAsBackgroundAndAreNotAskedForAgain) {
+    // Columns by kind: 404, not an image, a huge body, a picture far too large, a good tile.
+    servers.tiles.replyByDefault([](const WireRequest& r) {
+        const QStringList parts = QString(r.operation).remove(".png").split('/');
+        const int x = parts.value(1).toInt();
+        FirmService::Answer a;
+        a.contentType = "image/png";
+        switch (x % 5) {
+        case 0: a.status = 404; a.contentType = "text/plain"; a.body = "gone"; break;
+        case 1: a.body = "<html>not a tile</html>"; break;
+        case 2: a.body = QByteArray(2 * 1024 * 1024, 'x'); break;
+        case 3: {
+            QImage big(3000, 8, QImage::Format_RGB32);
+            big.fill(Qt::red);
+            QBuffer b(&a.body);
+            b.open(QIODevice::WriteOnly);
+            big.save(&b, "PNG");
+            break;
+        }
+        default: a.body = MapServers::tilePng(x, parts.value(2).toInt());
+        }
+        return a;
+    });
+    auto map = std::make_unique<MapView>(Rect{0, 0, 320, 568});
+    map->setCenterCoordinate(hangzhou);
+    map->setZoomLevel(14);
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        map->grab();
+        return map->tilesNeeded() > 0 && MapTileLoader::shared().pendingCount() == 0;
+    }));
+    const int asked = servers.tiles.requestCount();
+    EXPECT_EQ(asked, map->tilesNeeded());
+    EXPECT_LT(map->tilesDrawn(), map->tilesNeeded());
+    map->setCenterCoordinate(hangzhou); // draw again
+    map->grab();
+    TestEnv::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(servers.tiles.requestCount(), asked) << "a failed tile was asked for again";
+}
+
+TEST_F(Map, AServerThatNeverAnswersLeavesThePlainGroundAndTheWindowPainting) {
+    servers.tiles.replyByDefault({});
+    servers.tiles.neverAnswer("14/13659/6749.png"); // whatever is held, the rest is 404
+    auto map = makeMap();
+    for (int i = 0; i < 5; ++i) {
+        const QImage shot = map->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+    }
+    EXPECT_EQ(map->tilesDrawn(), 0);
+    servers.tiles.releaseHeld();
+}
+
+TEST(MapTileCacheBound, KeepsTheDiskUnderItsBoundDroppingTheLeastRecentlyUsed) {
+    const QString folder = TestEnv::homeDirectory() + "/bounded-tiles";
+    MapTileCache cache(folder, 10 * 1000, 4);
+    const QByteArray tile(1000, 't');
+    for (int i = 0; i < 8; ++i) cache.writeDisk(QString("t%1").arg(i), tile);
+    EXPECT_FALSE(cache.readDisk("t0").isEmpty());
+    for (int i = 8; i < 20; ++i) cache.writeDisk(QString("t%1").arg(i), tile);
+    EXPECT_LE(cache.diskBytes(), 10 * 1000);
+    EXPECT_FALSE(cache.readDisk("t19").isEmpty());
+    EXPECT_TRUE(cache.readDisk("t1").isEmpty());
+    // The files on disk are what the index says, and a new cache over the folder agrees.
+    MapTileCache reopened(folder, 10 * 1000, 4);
+    EXPECT_EQ(reopened.diskBytes(), cache.diskBytes());
+    EXPECT_EQ(reopened.readDisk("t19"), tile);
+
+    for (int i = 0; i < 10; ++i) cache.insertMemoryTile(QString("m%1").arg(i), QImage(256, 256, QImage::Format_RGB32));
+    EXPECT_EQ(cache.memoryTileCount(), 4);
+}
+
+TEST_F(Map, TapsSelectTheAnnotationUnderThemAndDragsPan) {
+    auto map = makeMap();
+    RecordingDelegate delegate;
+    map->setDelegate(&delegate);
+    map->show();
+    auto a = std::make_shared<PointAnnotation>();
+    a->setTitle("A");
+    a->setCoordinate(hangzhou);
+    map->addAnnotation(a);
+    MapAnnotationView* view = map->viewForAnnotation(a);
+    ASSERT_NE(view, nullptr);
+    // The default pin stands with its tip on the point.
+    const Point p = map->convertCoordinate(hangzhou);
+    EXPECT_EQ(map->annotationAtPoint(Point{p.x, p.y - 10}), a);
+    EXPECT_EQ(map->annotationAtPoint(Point{p.x + 40, p.y}), nullptr);
+
+    QTest::mouseClick(map.get(), Qt::LeftButton, {}, QPoint(int(p.x), int(p.y - 10)));
+    EXPECT_TRUE(view->isSelected());
+    QTest::mouseClick(map.get(), Qt::LeftButton, {}, QPoint(20, 20), 1000);
+    EXPECT_FALSE(view->isSelected());
+    EXPECT_EQ(delegate.events, (QStringList{"select:A", "deselect:A"}));
+
+    // A drag moves the ground and the pin with it, and selects nothing.
+    const QPoint from(int(p.x), int(p.y - 10));
+    QTest::mousePress(map.get(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(60, 30)), map->mapToGlobal(QPointF(from + QPoint(60, 30))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map.get(), &move);
+    QTest::mouseRelease(map.get(), Qt::LeftButton, {}, from + QPoint(60, 30));
+    const Point moved = map->convertCoordinate(hangzhou);
+    EXPECT_NEAR(moved.x, p.x + 60, 0.5);
+    EXPECT_NEAR(moved.y, p.y + 30, 0.5);
+    EXPECT_FALSE(view->isSelected());
+    EXPECT_NEAR(view->origin().x, p.x + 60 - 10, 0.5);
+
+    // Removed, its view waits for reuse under its identifier.
+    map->removeAnnotation(a);
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("MapPin"), view);
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("MapPin"), nullptr);
+    map->setDelegate(nullptr);
+}
+
+namespace {
+class GeocodeRecorder : public GeocodeSearchDelegate {
+public:
+    std::optional<GeocodeSearchResponse> response;
+    QString error;
+    void onGeocodeSearchDone(GeocodeSearch*, const GeocodeSearchRequest&, const GeocodeSearchResponse& r) override {
+        response = r;
+    }
+    void didFailWithError(GeocodeSearch*, const GeocodeSearchRequest&, const QString& e) override { error = e; }
+    bool ended() const { return response || !error.isEmpty(); }
+};
+} // namespace
+
+TEST_F(Map, GeocodesReadPlacesPassOverBadCoordinatesAndReportBrokenAnswers) {
+    struct Case {
+        const char* why;
+        QByteArray body;
+        int count; // -1: an error
+    };
+    const QList<Case> cases = {
+        {"one place", R"([{"lat":"30.25","lon":"120.16","display_name":"西湖"}])", 1},
+        {"numbers as numbers", R"([{"lat":30.25,"lon":120.16,"display_name":"A"},{"lat":31,"lon":121}])", 2},
+        {"nothing found", "[]", 0},
+        {"coordinates out of range or not numbers are passed over",
+         R"([{"lat":"95","lon":"120"},{"lat":"abc","lon":"1"},{"lat":null,"lon":"1"},{"lon":"1"},{"lat":"1e400","lon":"1"},7])", 0},
+        {"an object, not a list", R"({"error":"Unable to geocode"})", -1},
+        {"not JSON", "<html>busy</html>", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        servers.geocoder.reply("search", 200, "application/json", c.body);
+        GeocodeRecorder recorder;
+        GeocodeSearch search("0123abcd", &recorder);
+        search.geocodeSearch({"杭州市上城区解放路1号", ""});
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return recorder.ended(); }));
+        if (c.count < 0) {
+            EXPECT_FALSE(recorder.response);
+        } else {
+            ASSERT_TRUE(recorder.response);
+            EXPECT_EQ(recorder.response->count, c.count);
+        }
+    }
+    const WireRequest r = servers.geocoder.lastRequest("search");
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.queryItems, (QMap<QString, QString>{{"q", "杭州市上城区解放路1号"}, {"format", "json"}, {"limit", "10"},
+                                                    {"key", "0123abcd"}}));
+}
+
+TEST_F(Map, AGeocoderThatNeverAnswersEndsInAnErrorAfterItsTimeOut) {
+    Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    servers.geocoder.neverAnswer("search");
+    GeocodeRecorder recorder;
+    GeocodeSearch search("", &recorder);
+    search.geocodeSearch({"杭州", ""});
+    ASSERT_TRUE(servers.geocoder.waitForRequests("search"));
+    EXPECT_FALSE(servers.geocoder.lastRequest().queryItems.contains("key")) << "no key set, none sent";
+    TestEnv::waitUntil([] { return false; }, 100);
+    EXPECT_FALSE(recorder.ended());
+    Clock::advanceSeconds(GeocodeSearch::timeoutInterval + 1);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return recorder.ended(); }));
+    EXPECT_FALSE(recorder.response);
+    servers.geocoder.releaseHeld();
+}
+
+TEST(PhoneURLs, OnlyPhoneNumbersAreOpened) {
+    struct Case {
+        const char* url;
+        bool opened;
+    };
+    const QList<Case> cases = {
+        {"tel://0571-88886666", true},
+        {"tel:+8657188886666", true},
+        {"tel://+8657188886666", false}, // no valid address in this form
+        {"tel://javascript:alert(1)", false},
+        {"tel://0571abc", false},
+        {"tel://", false},
+    };
+    Application* app = Application::shared();
+    ASSERT_NE(app, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const qsizetype before = app->openedURLs().size();
+        app->openURL(QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(app->openedURLs().size() > before, c.opened);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include "FirmServices.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+
+// A tile server ("/tiles/{z}/{x}/{y}.png": a small PNG per tile, its colour telling x and
+// y apart) and a geocoder ("/search") on this process's loopback address. Starting them
+// points the settings "map_tile_url" and "geocoder_host" at them, turns the system's
+// position source off and starts each test with the tile loader's memory empty.
+class MapServers {
+public:
+    MapServers();
+    ~MapServers();
+
+    FirmService tiles;
+    FirmService geocoder;
+    bool started() const { return started_; }
+
+    // The PNG the tile server gives for a tile.
+    static QByteArray tilePng(int x, int y);
+    static QColor tileColour(int x, int y);
+    // Geocoder answers.
+    static QJsonObject place(const QString& lat, const QString& lon, const QString& name);
+    void answerGeocodes(const QJsonArray& places);
+
+private:
+    bool started_ = false;
+};
