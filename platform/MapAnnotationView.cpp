@@ -12,6 +12,12 @@ MapAnnotationView::MapAnnotationView(std::shared_ptr<MapAnnotation> annotation, 
     relayout();
 }
 
+MapAnnotationView::~MapAnnotationView() {
+    // The children go after this part of the view: they must not reach back into it.
+    for (const QWidget* child : frames_.keys()) disconnect(const_cast<QWidget*>(child), nullptr, this, nullptr);
+    frames_.clear();
+}
+
 void MapAnnotationView::setBounds(const Rect& bounds) {
     bounds_ = Rect{0, 0, bounds.width, bounds.height};
     relayout();

@@ -15,6 +15,7 @@ class MapAnnotationView : public View {
 public:
     MapAnnotationView(std::shared_ptr<MapAnnotation> annotation, const QString& reuseIdentifier,
                       QWidget* parent = nullptr);
+    ~MapAnnotationView() override;
 
     std::shared_ptr<MapAnnotation> annotation() const { return annotation_; }
     void setAnnotation(std::shared_ptr<MapAnnotation> annotation) { annotation_ = std::move(annotation); }
