@@ -90,6 +90,21 @@ void BarcodeReaderController::setSymbologyConfig(int symbology, int config, int 
     settings_.configs.append({symbology, config, value});
 }
 
+void BarcodeReaderController::setScanFrameRect(Rect rect, double margin) {
+    scanFrameRect_ = rect;
+    scanFrameMargin_ = margin;
+}
+
+BarcodeScanSettings BarcodeReaderController::settingsForFrame(const QSize& frame) const {
+    BarcodeScanSettings settings = settings_;
+    if (scanFrameRect_.width > 0 && scanFrameRect_.height > 0) {
+        const Size screen = preview_ ? preview_->bounds().size()
+                                     : Size{Device::screenWidth(), Device::screenHeight()};
+        settings.scanArea = frameAreaForScreenRect(scanFrameRect_, screen, frame, scanFrameMargin_);
+    }
+    return settings;
+}
+
 void BarcodeReaderController::setCameraOverlayView(View* overlay) {
     if (overlay_ && overlay_ != overlay) overlay_->deleteLater();
     overlay_ = overlay;
@@ -242,11 +257,12 @@ void BarcodeReaderController::frameArrived(const QVideoFrame& frame) {
     showFrame(image);
     if (decoding_->exchange(true)) return;
     QPointer<BarcodeReaderController> self(this);
-    Dispatch::backgroundAsync([self, image, settings = settings_, busy = decoding_] {
-        QList<BarcodeSymbol> symbols = decode(image, settings);
-        Dispatch::mainAsync([self, busy, symbols = std::move(symbols)] {
+    Dispatch::backgroundAsync([self, image, settings = settingsForFrame(image.size()), busy = decoding_] {
+        BarcodeDecodePass foundBy = BarcodeDecodePass::None;
+        QList<BarcodeSymbol> symbols = decode(image, settings, &foundBy);
+        Dispatch::mainAsync([self, busy, foundBy, symbols = std::move(symbols)] {
             busy->store(false);
-            if (self) self->deliver(symbols);
+            if (self) self->deliver(symbols, foundBy);
         });
     });
 }
@@ -262,9 +278,10 @@ bool BarcodeReaderController::feedImage(const QImage& image) {
         return false;
     }
     if (isViewLoaded()) showFrame(image);
-    const QList<BarcodeSymbol> symbols = decode(image, settings_);
+    BarcodeDecodePass foundBy = BarcodeDecodePass::None;
+    const QList<BarcodeSymbol> symbols = decode(image, settingsForFrame(image.size()), &foundBy);
     if (symbols.isEmpty()) return false;
-    deliver(symbols);
+    deliver(symbols, foundBy);
     return true;
 }
 
@@ -277,7 +294,7 @@ bool BarcodeReaderController::feedImageFile(const QString& path) {
     return feedImage(image);
 }
 
-void BarcodeReaderController::deliver(const QList<BarcodeSymbol>& symbols) {
+void BarcodeReaderController::deliver(const QList<BarcodeSymbol>& symbols, BarcodeDecodePass foundBy) {
     if (finished_ || symbols.isEmpty()) return;
     finished_ = true;
     // The delegate usually dismisses and drops the reader from inside the call.
@@ -285,6 +302,7 @@ void BarcodeReaderController::deliver(const QList<BarcodeSymbol>& symbols) {
     stopCamera();
     BarcodeReaderInfo info;
     info.results = symbols;
+    info.foundBy = foundBy;
     if (BarcodeReaderDelegate* d = readerDelegate()) d->didFinishPickingMediaWithInfo(this, info);
 }
 
@@ -296,17 +314,28 @@ void BarcodeReaderController::cancelPressed() {
     if (BarcodeReaderDelegate* d = readerDelegate()) d->imagePickerControllerDidCancel(this);
 }
 
-QList<BarcodeSymbol> BarcodeReaderController::decode(const QImage& image,
-                                                     const BarcodeScanSettings& settings) {
-    if (image.isNull()) return {};
-    const QImage grey = image.format() == QImage::Format_Grayscale8
-                            ? image
-                            : image.convertToFormat(QImage::Format_Grayscale8);
-    const int width = grey.width(), height = grey.height();
-    const QRect crop = cropInPixels(settings.crop, width, height);
-    if (crop.isEmpty()) return {};
+Rect BarcodeReaderController::frameAreaForScreenRect(const Rect& rect, const Size& screen,
+                                                     const QSize& frame, double margin) {
+    if (rect.width <= 0 || rect.height <= 0 || screen.width <= 0 || screen.height <= 0 || frame.isEmpty())
+        return {};
+    // The preview's own geometry: the frame scaled to cover the screen, centred.
+    const double scale = std::max(screen.width / frame.width(), screen.height / frame.height());
+    const double offsetX = (screen.width - frame.width() * scale) / 2;
+    const double offsetY = (screen.height - frame.height() * scale) / 2;
+    const double mx = rect.width * margin, my = rect.height * margin;
+    const double x0 = std::clamp((rect.x - mx - offsetX) / scale / frame.width(), 0.0, 1.0);
+    const double y0 = std::clamp((rect.y - my - offsetY) / scale / frame.height(), 0.0, 1.0);
+    const double x1 = std::clamp((rect.maxX() + mx - offsetX) / scale / frame.width(), 0.0, 1.0);
+    const double y1 = std::clamp((rect.y + rect.height + my - offsetY) / scale / frame.height(), 0.0, 1.0);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
-    // zbar wants the rows packed; a QImage pads each to 4 bytes.
+namespace {
+
+// Scans the crop of a grey image; zbar wants the rows packed, a QImage pads each to 4 bytes.
+QList<BarcodeSymbol> scanGrey(zbar::ImageScanner& scanner, const QImage& grey, const QRect& crop) {
+    const int width = grey.width(), height = grey.height();
     std::string packed;
     const void* data = grey.constBits();
     if (grey.bytesPerLine() != width) {
@@ -314,15 +343,6 @@ QList<BarcodeSymbol> BarcodeReaderController::decode(const QImage& image,
         for (int y = 0; y < height; ++y)
             std::copy_n(grey.constScanLine(y), width, packed.data() + size_t(y) * size_t(width));
         data = packed.data();
-    }
-
-    zbar::ImageScanner scanner;
-    for (const BarcodeScanSettings::Config& c : settings.configs) {
-        if (scanner.set_config(zbar::zbar_symbol_type_t(c.symbology), zbar::zbar_config_t(c.config),
-                               c.value) != 0)
-            Log::info(QStringLiteral("Barcode reader: zbar refused setting %1 of symbology %2")
-                          .arg(c.config)
-                          .arg(c.symbology));
     }
     zbar::Image frame(unsigned(width), unsigned(height), "Y800", data,
                       static_cast<unsigned long>(size_t(width) * size_t(height)));
@@ -335,5 +355,43 @@ QList<BarcodeSymbol> BarcodeReaderController::decode(const QImage& image,
                             QByteArray(bytes.data(), qsizetype(bytes.size()))});
         }
     }
+    return symbols;
+}
+
+QImage toGrey(const QImage& image) {
+    return image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace
+
+QList<BarcodeSymbol> BarcodeReaderController::decode(const QImage& image, const BarcodeScanSettings& settings,
+                                                     BarcodeDecodePass* foundBy) {
+    if (foundBy) *foundBy = BarcodeDecodePass::None;
+    if (image.isNull()) return {};
+    const QRect crop = cropInPixels(settings.crop, image.width(), image.height());
+    if (crop.isEmpty()) return {};
+
+    zbar::ImageScanner scanner;
+    for (const BarcodeScanSettings::Config& c : settings.configs) {
+        if (scanner.set_config(zbar::zbar_symbol_type_t(c.symbology), zbar::zbar_config_t(c.config),
+                               c.value) != 0)
+            Log::info(QStringLiteral("Barcode reader: zbar refused setting %1 of symbology %2")
+                          .arg(c.config)
+                          .arg(c.symbology));
+    }
+
+    // The scan-frame area first: only its pixels are made grey and scanned. When it covers
+    // the whole crop there is nothing to gain, and the crop is scanned once.
+    const QRect area = cropInPixels(settings.scanArea, image.width(), image.height()).intersected(crop);
+    if (!area.isEmpty() && area != crop) {
+        const QImage part = toGrey(image.copy(area));
+        QList<BarcodeSymbol> symbols = scanGrey(scanner, part, part.rect());
+        if (!symbols.isEmpty()) {
+            if (foundBy) *foundBy = BarcodeDecodePass::ScanArea;
+            return symbols;
+        }
+    }
+    QList<BarcodeSymbol> symbols = scanGrey(scanner, toGrey(image), crop);
+    if (foundBy && !symbols.isEmpty()) *foundBy = BarcodeDecodePass::WholeCrop;
     return symbols;
 }

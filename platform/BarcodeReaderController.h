@@ -22,9 +22,14 @@ struct BarcodeSymbol {
     QByteArray data;
 };
 
-// What the reader hands its delegate: the symbols of the frame that decoded.
+// Which scan of a frame found its symbols: the scan-frame area first, the whole crop after it.
+enum class BarcodeDecodePass { None, ScanArea, WholeCrop };
+
+// What the reader hands its delegate: the symbols of the frame that decoded, and which
+// scan of that frame found them.
 struct BarcodeReaderInfo {
     QList<BarcodeSymbol> results;
+    BarcodeDecodePass foundBy = BarcodeDecodePass::None;
 };
 
 // The screen that presented the reader learns here how the reading ended; exactly one of
@@ -48,6 +53,11 @@ struct BarcodeScanSettings {
     };
     QList<Config> configs;
     Rect crop{0, 0, 1, 1};
+    // Where the code is expected, normalised to the frame like the crop. When not empty,
+    // this part of the crop is scanned first and the whole crop only when nothing is found
+    // there: a code held in the frame decodes in a fraction of the time, one elsewhere is
+    // still found.
+    Rect scanArea{0, 0, 0, 0};
 };
 
 // A full-screen camera reader that decodes bar codes with zbar. The camera picture fills
@@ -71,6 +81,12 @@ public:
     void setSourceTypeCamera() { cameraSource_ = true; }
     bool isSourceTypeCamera() const { return cameraSource_; }
     void setSymbologyConfig(int symbology, int config, int value);
+    // The frame the overlay shows, in this screen's points: each camera frame is scanned
+    // first where it shows there, widened by `margin` of its own size on every side,
+    // and whole only when nothing is found there. An empty rect scans whole frames only.
+    void setScanFrameRect(Rect rect, double margin);
+    Rect scanFrameRect() const { return scanFrameRect_; }
+    double scanFrameMargin() const { return scanFrameMargin_; }
     const BarcodeScanSettings& scanSettings() const { return settings_; }
     // Lies over the camera picture; the reader takes ownership of the view.
     void setCameraOverlayView(View* overlay);
@@ -93,8 +109,15 @@ public:
     // Whether the reading has ended (result, cancel or failure).
     bool hasFinished() const { return finished_; }
 
-    // Decodes an image with zbar under these settings; usable from any thread.
-    static QList<BarcodeSymbol> decode(const QImage& image, const BarcodeScanSettings& settings = {});
+    // Decodes an image with zbar under these settings; usable from any thread. `foundBy`,
+    // when given, learns which scan found the symbols.
+    static QList<BarcodeSymbol> decode(const QImage& image, const BarcodeScanSettings& settings = {},
+                                       BarcodeDecodePass* foundBy = nullptr);
+    // Where `rect` of a screen of `screen` points shows in a camera frame of `frame` pixels
+    // that fills that screen (scaled to cover it, centred, cut at the long side), widened by
+    // `margin` of the rect's size on every side; normalised to the frame and kept inside it.
+    static Rect frameAreaForScreenRect(const Rect& rect, const Size& screen, const QSize& frame,
+                                       double margin);
 
     void loadView() override;
     void viewDidAppear(bool animated) override;
@@ -108,7 +131,8 @@ private:
     void cameraUnavailable();
     void frameArrived(const QVideoFrame& frame);
     void showFrame(const QImage& image);
-    void deliver(const QList<BarcodeSymbol>& symbols);
+    void deliver(const QList<BarcodeSymbol>& symbols, BarcodeDecodePass foundBy);
+    BarcodeScanSettings settingsForFrame(const QSize& frame) const;
     void cancelPressed();
     void layoutControls();
 
@@ -116,6 +140,8 @@ private:
     QPointer<QObject> delegateObject_; // set when the delegate is a QObject, to notice it going
     bool delegateIsObject_ = false;
     BarcodeScanSettings settings_;
+    Rect scanFrameRect_{0, 0, 0, 0};
+    double scanFrameMargin_ = 0;
     bool showsHelpOnFail_ = false;
     bool cameraSource_ = true;
     bool showsControls_ = true;

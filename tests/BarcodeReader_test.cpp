@@ -41,6 +41,16 @@ struct RecordingDelegate : BarcodeReaderDelegate {
     int ends() const { return int(results.size()) + cancels + int(failures.size()); }
 };
 
+// Lets queued camera frames reach the reader, their decoding on the background queue
+// finish, and its answer come back to the main thread.
+void settleFrames() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
 class BarcodeReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -190,6 +200,103 @@ TEST_F(BarcodeReaderTest, SettingsAndCropReachTheScanner) {
     EXPECT_EQ(delegate.ends(), 0);
 }
 
+TEST(BarcodeScanArea, ScreenRectMapsToTheFrameAsThePreviewShowsIt) {
+    struct Case {
+        const char* what;
+        Rect rect;
+        Size screen;
+        QSize frame;
+        double margin;
+        Rect expected;
+    };
+    const Size tall{320, 568};
+    const QList<Case> cases{
+        {"a frame of the screen's shape", {32, 142, 160, 284}, tall, {640, 1136}, 0, {0.1, 0.25, 0.5, 0.5}},
+        {"the margin widens each side by its share", {80, 142, 160, 284}, tall, {320, 568}, 0.25,
+         {0.125, 0.125, 0.75, 0.75}},
+        {"and stops at the frame's edges", {0, 0, 160, 284}, tall, {320, 568}, 0.5, {0, 0, 0.75, 0.75}},
+        // 640x480 covers 320x568 at 568/480: 757 points wide, 218.7 cut off at each side.
+        {"a landscape frame is cut at its sides", {34, 90, 252, 280}, tall, {640, 480}, 0,
+         {(34 + 218.6667) / 757.3333, 90.0 / 568, 252 / 757.3333, 280.0 / 568}},
+        {"a rect off the picture is nowhere in the frame", {-300, 0, 50, 100}, tall, {640, 480}, 0, {}},
+        {"no frame size", {34, 90, 252, 280}, tall, {}, 0.2, {}},
+        {"an empty rect", {34, 90, 0, 280}, tall, {640, 480}, 0.2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect r = BarcodeReaderController::frameAreaForScreenRect(c.rect, c.screen, c.frame, c.margin);
+        EXPECT_NEAR(r.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(r.y, c.expected.y, 1e-3);
+        EXPECT_NEAR(r.width, c.expected.width, 1e-3);
+        EXPECT_NEAR(r.height, c.expected.height, 1e-3);
+    }
+}
+
+TEST_F(BarcodeReaderTest, ScanAreaIsDecodedFirstAndTheWholeFrameOnlyWithoutACodeThere) {
+    const QString inside = code128("2222"), outside = code128("1111");
+    // The home screen's frame on the tall screen, in a 640x480 frame: x 171..469, y 29..360.
+    const Rect area = BarcodeReaderController::frameAreaForScreenRect({34, 90, 252, 280}, {320, 568},
+                                                                      {640, 480}, 0.2);
+    ASSERT_NEAR(area.x * 640, 171, 1);
+    ASSERT_NEAR((area.y + area.height) * 480, 360, 1);
+    QImage both = cameraFrame(inside, {230, 180});
+    {
+        QPainter p(&both);
+        p.drawImage(QPoint(10, 400), QImage(outside));
+    }
+    struct Case {
+        const char* what;
+        QImage frame;
+        Rect crop;
+        QByteArrayList expected;
+        BarcodeDecodePass pass;
+    };
+    const QList<Case> cases{
+        {"a code in the area", cameraFrame(inside, {230, 180}), {0, 0, 1, 1}, {"2222"}, BarcodeDecodePass::ScanArea},
+        {"a code outside it, by the whole frame", cameraFrame(outside, {10, 400}), {0, 0, 1, 1}, {"1111"},
+         BarcodeDecodePass::WholeCrop},
+        {"the area's code wins over another one", both, {0, 0, 1, 1}, {"2222"}, BarcodeDecodePass::ScanArea},
+        {"no code anywhere", cameraFrame(), {0, 0, 1, 1}, {}, BarcodeDecodePass::None},
+        {"the crop still bounds the fallback", cameraFrame(outside, {10, 400}), {0.5, 0, 0.5, 1}, {},
+         BarcodeDecodePass::None},
+        {"and the area", cameraFrame(inside, {230, 180}), {0.5, 0, 0.5, 1}, {}, BarcodeDecodePass::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BarcodeScanSettings settings;
+        settings.configs.append({kCode128, kCfgAscii, 0});
+        settings.crop = c.crop;
+        settings.scanArea = area;
+        BarcodeDecodePass pass = BarcodeDecodePass::WholeCrop;
+        QByteArrayList data;
+        for (const BarcodeSymbol& sym : BarcodeReaderController::decode(c.frame, settings, &pass))
+            data << sym.data;
+        EXPECT_EQ(data, c.expected);
+        EXPECT_EQ(pass, c.pass);
+    }
+
+    // The reader maps its scan frame through its own picture, for fed and camera frames alike.
+    for (bool camera : {false, true}) {
+        SCOPED_TRACE(camera ? "camera frames" : "fed frames");
+        for (const auto& [frame, pass] : {std::pair{cameraFrame(inside, {230, 180}), BarcodeDecodePass::ScanArea},
+                                          std::pair{cameraFrame(outside, {10, 400}), BarcodeDecodePass::WholeCrop}}) {
+            RecordingDelegate delegate;
+            auto reader = homeStyleReader(delegate);
+            reader->setScanFrameRect({34, 90, 252, 280}, 0.2);
+            present(reader);
+            if (camera) {
+                reader->videoSink()->setVideoFrame(videoFrame(frame, QVideoFrameFormat::Format_NV12));
+                settleFrames();
+            } else {
+                EXPECT_TRUE(reader->feedImage(frame));
+            }
+            ASSERT_EQ(delegate.results.size(), 1);
+            EXPECT_EQ(delegate.results[0].foundBy, pass);
+            root_->dismissViewControllerAnimated(false);
+        }
+    }
+}
+
 TEST_F(BarcodeReaderTest, FrameWithoutCodeKeepsReading) {
     RecordingDelegate delegate;
     auto reader = homeStyleReader(delegate);
@@ -242,16 +349,6 @@ TEST_F(BarcodeReaderTest, OnlyTheFirstResultIsDelivered) {
     ASSERT_EQ(kept.results.size(), 1);
     EXPECT_EQ(kept.results[0].results.value(0).data, "2222");
     EXPECT_EQ(kept.ends(), 1);
-}
-
-// Lets queued camera frames reach the reader, their decoding on the background queue
-// finish, and its answer come back to the main thread.
-void settleFrames() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-    }
 }
 
 TEST_F(BarcodeReaderTest, CameraFramesDecodeOffTheMainThreadAndEndOnce) {

@@ -57,6 +57,9 @@ TEST_F(Scan, ReaderComesUpWithOurOverlayAndCode128AsciiOff) {
     const auto config = reader->scanSettings().configs.first();
     EXPECT_EQ(std::tuple(config.symbology, config.config, config.value), std::tuple(128, 3, 0));
     EXPECT_EQ(reader->scanCrop(), (Rect{0, 0, 1, 1}));
+    // Frames are decoded behind the drawn frame first, with a margin, and whole after it.
+    EXPECT_EQ(reader->scanFrameRect(), (Rect{34, 90, 252, 280}));
+    EXPECT_DOUBLE_EQ(reader->scanFrameMargin(), 0.2);
     EXPECT_TRUE(reader->isSourceTypeCamera());
     EXPECT_FALSE(reader->showsHelpOnFail());
     EXPECT_FALSE(reader->showsZBarControls());

@@ -15,6 +15,9 @@ constexpr double kLineInterval = 0.03;
 constexpr int kLineTop = 46;
 constexpr int kLineBottom = 166;
 const Rect kLineRest{10, 95, 300, 20};
+const Rect kScanFrame{34, 90, 252, 280};
+// A code held a little past the frame's edges still lies in the part decoded first.
+constexpr double kScanFrameMargin = 0.2;
 } // namespace
 
 void IndexViewController::pressScanAction(Control*) { initZBar(); }
@@ -29,6 +32,9 @@ void IndexViewController::initZBar() {
     reader->setScanCrop(Rect{0, 0, 1, 1});
     reader->setSourceTypeCamera();
     reader->setSymbologyConfig(kCode128, kConfigAscii, 0);
+    // The whole frame is still scanned, but only when the part behind the drawn frame holds
+    // no code: most frames then cost a fraction of a whole-frame scan.
+    reader->setScanFrameRect(kScanFrame, kScanFrameMargin);
 
     auto* overlay = new View(Rect{0, 0, 320, mainframe.height});
     overlay->setObjectName("scanOverlay");
@@ -42,7 +48,7 @@ void IndexViewController::initZBar() {
     topBar->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8f));
     overlay->addSubview(topBar);
 
-    auto* frame = new ImageView(Rect{34, 90, 252, 280}, "pick_bg.png");
+    auto* frame = new ImageView(kScanFrame, "pick_bg.png");
     overlay->addSubview(frame);
 
     auto* back = new Button(Rect{0, 20, 88, 44});
