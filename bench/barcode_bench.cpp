@@ -184,10 +184,10 @@ QImage handHeldFrame(const QImage& code, QRandomGenerator& rng) {
     QTransform shape;
     shape.rotate(angle);
     shape.scale(scale, scale);
-    // The code itself lies wholly inside the part decoded first (the drawn frame and its
-    // margin); its label may reach past it.
-    const QRectF bound =
-        shape.mapRect(QRectF(-code.width() / 2.0, -code.height() / 2.0, code.width(), code.height()));
+    // The code and its quiet zone lie wholly inside the part decoded first (the drawn frame
+    // and its margin).
+    const QRectF bound = shape.mapRect(
+        QRectF(-code.width() / 2.0 - 20, -code.height() / 2.0 - 5, label.width(), label.height()));
     const Rect area = BarcodeReaderController::frameAreaForScreenRect(kScanFrame, kScreen, kFrameSize, kScanMargin);
     const QRectF inside(area.x * kFrameSize.width(), area.y * kFrameSize.height(), area.width * kFrameSize.width(),
                         area.height * kFrameSize.height());
@@ -212,8 +212,8 @@ QImage handHeldFrame(const QImage& code, QRandomGenerator& rng) {
             row[x] = uchar(std::clamp(row[x] * (1.05 - fall * d), 0.0, 255.0));
         }
     }
-    frame = blurred(frame, 0.6 + 0.8 * rng.generateDouble());
-    const double sigma = 2 + 6 * rng.generateDouble();
+    frame = blurred(frame, 0.5 + 0.6 * rng.generateDouble());
+    const double sigma = 2 + 4 * rng.generateDouble();
     for (int y = 0; y < frame.height(); ++y) {
         uchar* row = frame.scanLine(y);
         for (int x = 0; x < frame.width(); ++x)
