@@ -33,11 +33,13 @@ constexpr double pageFlickSpeed = 0.25;
 // Only the moves of the last stretch of a drag tell its speed at release.
 constexpr quint64 velocityWindowMs = 100;
 
-double rubberBand(double raw, double max, bool bounces) {
-    if (raw < 0) return bounces ? raw / 2 : 0;
+double rubberBand(double raw, double min, double max, bool bounces) {
+    if (raw < min) return bounces ? min + (raw - min) / 2 : min;
     if (raw > max) return bounces ? max + (raw - max) / 2 : max;
     return raw;
 }
+
+constexpr const char* outsideContentProperty = "torvaskOutsideScrollContent";
 } // namespace
 
 ScrollView::ScrollView(QWidget* parent) : View(parent) {
@@ -69,12 +71,26 @@ void ScrollView::setContentSize(const Size& size) {
     // Content that shrinks takes the offset back within it, so what is left of it stays
     // in view instead of leaving the view blank until the user scrolls back.
     Point kept = offset_;
-    if (size.width < before.width) kept.x = std::min(kept.x, std::max(0.0, size.width - width()));
-    if (size.height < before.height) kept.y = std::min(kept.y, std::max(0.0, size.height - height()));
+    const Point max = maxOffset();
+    if (size.width < before.width) kept.x = std::min(kept.x, max.x);
+    if (size.height < before.height) kept.y = std::min(kept.y, max.y);
     if (kept == offset_)
         updateContentGeometry();
     else
         setContentOffset(kept);
+    if (!(size == before)) emit contentSizeDidChange();
+}
+
+void ScrollView::setContentInset(const EdgeInsets& inset) {
+    contentInset_ = inset;
+}
+
+Point ScrollView::minimumContentOffset() const {
+    return {-contentInset_.left, -contentInset_.top};
+}
+
+void ScrollView::keepOutsideContent(QWidget* widget) {
+    widget->setProperty(outsideContentProperty, true);
 }
 
 void ScrollView::setContentOffset(const Point& offset, bool) {
@@ -83,7 +99,9 @@ void ScrollView::setContentOffset(const Point& offset, bool) {
     offset_ = offset;
     updateContentGeometry();
     contentOffsetChanged();
-    if (delegate_) delegate_->scrollViewDidScroll(this);
+    QPointer<ScrollView> self(this);
+    emit didScroll();
+    if (self && delegate_) delegate_->scrollViewDidScroll(this);
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
@@ -97,9 +115,9 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
         target.y = rect.y;
     else if (rect.maxY() > target.y + h)
         target.y = std::min(rect.y, rect.maxY() - h);
-    const Point max = maxOffset();
-    target.x = std::clamp(target.x, 0.0, max.x);
-    target.y = std::clamp(target.y, 0.0, max.y);
+    const Point min = minimumContentOffset(), max = maxOffset();
+    target.x = std::clamp(target.x, min.x, max.x);
+    target.y = std::clamp(target.y, min.y, max.y);
     setContentOffset(target, animated);
 }
 
@@ -118,7 +136,9 @@ void ScrollView::simulateDrag(const Point& from, const Point& to, double duratio
 }
 
 Point ScrollView::maxOffset() const {
-    return {std::max(0.0, contentSize_.width - width()), std::max(0.0, contentSize_.height - height())};
+    const Point min = minimumContentOffset();
+    return {std::max(min.x, contentSize_.width + contentInset_.right - width()),
+            std::max(min.y, contentSize_.height + contentInset_.bottom - height())};
 }
 
 bool ScrollView::canScrollHorizontally() const {
@@ -144,7 +164,9 @@ void ScrollView::updateContentGeometry() {
 void ScrollView::adoptStrayChildren() {
     for (QObject* child : children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w == content_ || w == indicators_ || w->isWindow()) continue;
+        if (!w || w == content_ || w == indicators_ || w->isWindow() ||
+            w->property(outsideContentProperty).toBool())
+            continue;
         const QRect geometry = w->geometry();
         const bool hiddenOnPurpose =
             w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
@@ -190,10 +212,10 @@ void ScrollView::dragTo(QPointF globalPos, quint64 timeMs) {
     while (samples_.size() > 2 && samples_.front().first + velocityWindowMs < timeMs)
         samples_.pop_front();
     const QPointF moved = globalPos - dragStartGlobal_;
-    const Point max = maxOffset();
+    const Point min = minimumContentOffset(), max = maxOffset();
     Point next = offset_;
-    if (canScrollHorizontally()) next.x = rubberBand(dragStartOffset_.x - moved.x(), max.x, bounces_);
-    if (canScrollVertically()) next.y = rubberBand(dragStartOffset_.y - moved.y(), max.y, bounces_);
+    if (canScrollHorizontally()) next.x = rubberBand(dragStartOffset_.x - moved.x(), min.x, max.x, bounces_);
+    if (canScrollVertically()) next.y = rubberBand(dragStartOffset_.y - moved.y(), min.y, max.y, bounces_);
     setContentOffset(next);
 }
 
@@ -210,8 +232,8 @@ Point ScrollView::velocityAt(QPointF globalPos, quint64 timeMs) const {
 }
 
 Point ScrollView::restingTarget(Point velocity) const {
-    const Point max = maxOffset();
-    auto axis = [&](double current, double start, double v, double page, double limit) {
+    const Point min = minimumContentOffset(), max = maxOffset();
+    auto axis = [&](double current, double start, double v, double page, double lower, double limit) {
         if (paging_ && page > 0) {
             const double position = current / page;
             int target;
@@ -224,13 +246,15 @@ Point ScrollView::restingTarget(Point velocity) const {
             // One drag turns at most one page.
             const int startPage = int(std::lround(start / page));
             target = std::clamp(target, startPage - 1, startPage + 1);
-            return std::clamp(target * page, 0.0, limit);
+            return std::clamp(target * page, lower, limit);
         }
-        return std::clamp(current + v * flickProjection, 0.0, limit);
+        return std::clamp(current + v * flickProjection, lower, limit);
     };
     Point target = offset_;
-    if (canScrollHorizontally()) target.x = axis(offset_.x, dragStartOffset_.x, velocity.x, width(), max.x);
-    if (canScrollVertically()) target.y = axis(offset_.y, dragStartOffset_.y, velocity.y, height(), max.y);
+    if (canScrollHorizontally())
+        target.x = axis(offset_.x, dragStartOffset_.x, velocity.x, width(), min.x, max.x);
+    if (canScrollVertically())
+        target.y = axis(offset_.y, dragStartOffset_.y, velocity.y, height(), min.y, max.y);
     return target;
 }
 
@@ -241,26 +265,28 @@ void ScrollView::endDragging(QPointF globalPos, quint64 timeMs) {
     samples_.clear();
     Point target = restingTarget(velocity);
     QPointer<ScrollView> self(this);
-    if (delegate_) delegate_->scrollViewWillEndDragging(this, velocity, &target);
+    emit willEndDragging(velocity, &target);
+    if (self && delegate_) delegate_->scrollViewWillEndDragging(this, velocity, &target);
     if (!self) return;
     dragging_ = false;
     indicators_->update();
     const bool decelerate = !(target == offset_);
-    if (delegate_) delegate_->scrollViewDidEndDragging(this, decelerate);
+    emit didEndDragging();
+    if (self && delegate_) delegate_->scrollViewDidEndDragging(this, decelerate);
     if (!self || !decelerate) return;
     setContentOffset(target);
     if (self && delegate_) delegate_->scrollViewDidEndDecelerating(this);
 }
 
 void ScrollView::stepPage(int pages, bool horizontal) {
-    const Point max = maxOffset();
+    const Point min = minimumContentOffset(), max = maxOffset();
     Point target = offset_;
     if (horizontal) {
         const double page = width();
-        target.x = std::clamp((std::lround(offset_.x / page) + pages) * page, 0.0, max.x);
+        target.x = std::clamp((std::lround(offset_.x / page) + pages) * page, min.x, max.x);
     } else {
         const double page = height();
-        target.y = std::clamp((std::lround(offset_.y / page) + pages) * page, 0.0, max.y);
+        target.y = std::clamp((std::lround(offset_.y / page) + pages) * page, min.y, max.y);
     }
     if (target == offset_) return;
     QPointer<ScrollView> self(this);
@@ -295,12 +321,12 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
         return;
     }
     const double distance = pixelStep != 0 ? pixelStep : angleStep / 120.0 * 40.0;
-    const Point max = maxOffset();
+    const Point min = minimumContentOffset(), max = maxOffset();
     Point target = offset_;
     if (horizontal)
-        target.x = std::clamp(offset_.x - distance, 0.0, max.x);
+        target.x = std::clamp(offset_.x - distance, min.x, max.x);
     else
-        target.y = std::clamp(offset_.y - distance, 0.0, max.y);
+        target.y = std::clamp(offset_.y - distance, min.y, max.y);
     setContentOffset(target);
 }
 

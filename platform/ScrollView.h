@@ -57,6 +57,19 @@ public:
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     bool isDragging() const { return dragging_; }
 
+    // Extra room around the content where it may come to rest, as the phone's content inset:
+    // with a top inset the offset rests as low as minus that inset.
+    EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(const EdgeInsets& inset);
+    // Where the content may rest: the offsets of its two ends, insets included.
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const { return maxOffset(); }
+
+    // A widget marked so stays a direct child of the scroll view, drawn over the content
+    // and clipped by the view, rather than moving into the content; it places itself
+    // (pull-to-refresh controls that live past the content's ends).
+    static void keepOutsideContent(QWidget* widget);
+
     ScrollViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
 
@@ -70,6 +83,15 @@ public:
     void beginDragging(QPointF globalPos, quint64 timeMs);
     void dragTo(QPointF globalPos, quint64 timeMs);
     void endDragging(QPointF globalPos, quint64 timeMs);
+
+signals:
+    // For controls that follow the scrolling beside the delegate (pull-to-refresh): every
+    // change of the offset, of the content size, and the end of a finger drag, where the
+    // resting target may still be moved.
+    void didScroll();
+    void contentSizeDidChange();
+    void willEndDragging(Point velocity, Point* targetContentOffset);
+    void didEndDragging();
 
 protected:
     // Called after every change of the offset, before the delegate hears of it.
@@ -96,6 +118,7 @@ private:
     ScrollViewDelegate* delegate_ = nullptr;
     Size contentSize_;
     Point offset_;
+    EdgeInsets contentInset_;
     bool paging_ = false;
     bool bounces_ = true;
     bool alwaysBounceVertical_ = false;
