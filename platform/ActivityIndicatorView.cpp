@@ -62,7 +62,8 @@ void ActivityIndicatorView::paintEvent(QPaintEvent* event) {
         QPen pen(c, thickness, Qt::SolidLine, Qt::RoundCap);
         p.setPen(pen);
         const double angle = 2 * M_PI * i / kSpokes - M_PI / 2;
-        p.drawLine(QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
-                   QPointF(std::cos(angle) * (outer - thickness / 2), std::sin(angle) * (outer - thickness / 2)));
+        p.drawLine(
+            QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
+            QPointF(std::cos(angle) * (outer - thickness / 2), std::sin(angle) * (outer - thickness / 2)));
     }
 }

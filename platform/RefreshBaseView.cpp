@@ -21,7 +21,9 @@ constexpr double sideOffset = 100;
 // The long thin arrow the phone draws beside the text; it turns round instead of moving.
 class RefreshArrow : public QWidget {
 public:
-    explicit RefreshArrow(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit RefreshArrow(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     bool pointsDown = true;
 
 protected:
@@ -149,7 +151,8 @@ void RefreshBaseView::place() {
     setFrame({0, y, w, kHeight});
     statusLabel_->setFrame({0, 0, w, kHeight});
     const double side = w / 2 - sideOffset;
-    ViewGeometry::setFrame(arrow_, {side - arrowWidth / 2, (kHeight - arrowHeight) / 2, arrowWidth, arrowHeight});
+    ViewGeometry::setFrame(arrow_,
+                           {side - arrowWidth / 2, (kHeight - arrowHeight) / 2, arrowWidth, arrowHeight});
     activityView_->setFrame({side - 10, kHeight / 2 - 10, 20, 20});
 }
 

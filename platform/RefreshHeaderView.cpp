@@ -2,11 +2,13 @@
 
 #include "ScrollView.h"
 
-RefreshHeaderView::RefreshHeaderView(ScrollView* scrollView, Action action) : RefreshBaseView(scrollView, true) {
+RefreshHeaderView::RefreshHeaderView(ScrollView* scrollView, Action action)
+    : RefreshBaseView(scrollView, true) {
     setObjectName(QStringLiteral("RefreshHeaderView"));
     setRefreshingAction(std::move(action));
 }
 
 RefreshHeaderView* RefreshHeaderView::of(const ScrollView* scrollView) {
-    return scrollView ? scrollView->findChild<RefreshHeaderView*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return scrollView ? scrollView->findChild<RefreshHeaderView*>(QString(), Qt::FindDirectChildrenOnly)
+                      : nullptr;
 }

@@ -66,15 +66,16 @@ TEST(TabShell, SetSelectedTabarItemSwapsOnlyForAnotherTab) {
     EXPECT_EQ(tabButton(h, 1)->currentBackgroundImageName(), "tabBarItem11.png");
 }
 
+// Any pushed page will do; this one asks no service for anything, so nothing covers its bar.
 TEST(BaseScreen, DrawsItsBarAndPopsWithTheBackButton) {
     for (double height : {568.0, 480.0}) {
         AppHarness::Options o;
         o.screenHeight = height;
         AppHarness h(o);
-        auto notices = Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("noticeVC");
-        h.app()->navOne->pushViewController(notices, true);
+        auto page = Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("extraServiceVC");
+        h.app()->navOne->pushViewController(page, true);
         h.settle();
-        View* v = notices->view();
+        View* v = page->view();
         auto* bar = v->findChild<ImageView*>("navBar");
         auto* title = v->findChild<Label*>("titleLabel");
         auto* back = v->findChild<Button*>("leftBtn");
@@ -90,7 +91,7 @@ TEST(BaseScreen, DrawsItsBarAndPopsWithTheBackButton) {
         EXPECT_EQ(h.window()->height(), int(height));
         h.tap(back);
         EXPECT_EQ(h.app()->navOne->viewControllers().size(), 1u);
-        EXPECT_NE(h.visibleScreen(), notices.get());
+        EXPECT_NE(h.visibleScreen(), page.get());
     }
 }
 
@@ -104,12 +105,12 @@ TEST(BaseScreen, EveryStackShowsOnlyTheDrawnBar) {
     for (const auto& nav : {h.app()->navTwo, h.app()->loginNv}) {
         SCOPED_TRACE(nav->sceneIdentifier().toStdString());
         if (nav == h.app()->loginNv) h.tabs()->presentViewController(nav, false);
-        auto notices = Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("noticeVC");
-        nav->pushViewController(notices, false);
+        auto page = Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("extraServiceVC");
+        nav->pushViewController(page, false);
         h.settle();
         EXPECT_TRUE(nav->isNavigationBarHidden());
         EXPECT_FALSE(nav->view()->findChild<View*>("systemNavigationBar")->isVisible());
-        auto* back = notices->view()->findChild<Button*>("leftBtn");
+        auto* back = page->view()->findChild<Button*>("leftBtn");
         ASSERT_TRUE(back);
         EXPECT_TRUE(h.reachable(back));
         h.tap(back);
