@@ -213,14 +213,14 @@ TEST_F(Notices, TheBadgeRoadOpensTheListAndAnAnswerForALeftListIsHarmless) {
 
 TEST_F(Notices, ThousandsOfNoticesLoad) {
     QJsonArray rows;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 5000; ++i)
         rows.append(notice(QString("通知 %1").arg(i), "您的快件已签收", "2026-12-01 08:00"));
     services.main.replyJson("Order/PushList.ashx", listAnswer(rows));
     AppHarness h;
     NoticeViewController* s = openFromHome(h);
     ASSERT_TRUE(s && answered(h));
-    EXPECT_EQ(s->noticeTableView->numberOfRowsInSection(0), 2000);
-    s->noticeTableView->setContentOffset({0, 80 * 1990});
+    EXPECT_EQ(s->noticeTableView->numberOfRowsInSection(0), 5000);
+    s->noticeTableView->setContentOffset(s->noticeTableView->maximumContentOffset());
     h.settle();
-    EXPECT_EQ(row(s, 1999)->noticeTitleLabel->text(), "通知 1999");
+    EXPECT_EQ(row(s, 4999)->noticeTitleLabel->text(), "通知 4999");
 }
