@@ -8,6 +8,11 @@
 
 NavigationController::NavigationController() = default;
 
+NavigationController::~NavigationController() {
+    for (auto& c : stack_)
+        if (c && c->parentViewController() == this) c->setParentViewController(nullptr);
+}
+
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
     if (root) setViewControllers({std::move(root)});
 }

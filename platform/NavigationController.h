@@ -9,6 +9,9 @@ class NavigationController : public ViewController {
     Q_OBJECT
 public:
     NavigationController();
+    // Screens of the container that outlive it (a reply block still holds one) no longer
+    // name it as their parent.
+    ~NavigationController() override;
     explicit NavigationController(std::shared_ptr<ViewController> root);
 
     void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers, bool animated = false);

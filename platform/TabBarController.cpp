@@ -5,6 +5,11 @@
 
 TabBarController::TabBarController() = default;
 
+TabBarController::~TabBarController() {
+    for (auto& c : tabs_)
+        if (c && c->parentViewController() == this) c->setParentViewController(nullptr);
+}
+
 void TabBarController::loadView() {
     auto* v = new View(Rect{0, 0, Device::screenWidth(), Device::screenHeight()});
     v->setBackgroundColor(Qt::white);

@@ -9,6 +9,9 @@ class TabBarController : public ViewController {
     Q_OBJECT
 public:
     TabBarController();
+    // Screens of the container that outlive it (a reply block still holds one) no longer
+    // name it as their parent.
+    ~TabBarController() override;
 
     void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers);
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return tabs_; }
