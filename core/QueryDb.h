@@ -7,7 +7,8 @@
 
 // The waybill numbers the user has queried, each with the time of its query, kept in an
 // SQLite file in the app's documents folder. A store whose file could not be opened is
-// still a store: it stays empty and every call is harmless.
+// still a store: it stays empty and every call is harmless. A write that fails (the file
+// locked by another writer for longer than the busy time-out, a full disk) is logged.
 class QueryDb {
 public:
     // Opens (creating when missing, folder included) the database at `path`.
@@ -22,6 +23,9 @@ public:
     QList<QMap<QString, QString>> selectCodeHistoryFromTable();
     void deleteCodeHistoryTable();
 
+    static constexpr int busyTimeoutMs = 1000;
+
 private:
+    void written(bool ok, const char* what);
     SqliteDatabase queryBb_;
 };

@@ -121,6 +121,11 @@ void SqliteDatabase::close() {
     }
 }
 
+bool SqliteDatabase::setBusyTimeout(int milliseconds) {
+    if (!handle_) return fail(QStringLiteral("database is not open"));
+    return sqlite3_busy_timeout(handle_, milliseconds) == SQLITE_OK;
+}
+
 bool SqliteDatabase::exec(const QString& sql) {
     if (!handle_) return fail(QStringLiteral("database is not open"));
     char* error = nullptr;

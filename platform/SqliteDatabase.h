@@ -77,6 +77,9 @@ public:
     // Compiles one statement; an invalid statement on failure.
     Statement prepare(const QString& sql);
 
+    // How long a statement waits for another connection's lock before it fails.
+    bool setBusyTimeout(int milliseconds);
+
     // The raw handle, for what this wrapper does not offer.
     sqlite3* handle() const { return handle_; }
 

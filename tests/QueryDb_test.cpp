@@ -136,3 +136,31 @@ TEST(QueryDb, AHistoryFileThatCannotBeOpenedIsLoggedStaysEmptyAndIsLeftAlone) {
         }
     }
 }
+
+// Another program with the file open (a backup, a viewer, a second writer) never makes a
+// query vanish without a word: readers do not block our writes, and a write that still
+// cannot go through is logged.
+TEST(QueryDb, AnotherProgramsReadNeverKeepsAQueryOutAndAFailedWriteIsLogged) {
+    Folder folder;
+    QueryDb store(folder.historyPath());
+    store.createCodeHistoryTable();
+    store.insertIntoCodeHistoryTable("770000000000", "2026-12-14 07:00");
+
+    SqliteDatabase other(folder.historyPath());
+    ASSERT_TRUE(other.exec("BEGIN"));
+    ASSERT_EQ(other.select("SELECT count(*) AS n FROM CodeHistory").value(0).value("n"), "1"); // holds a read
+    for (int i = 1; i <= 4; ++i) store.insertIntoCodeHistoryTable(QString::number(770000000000 + i), "2026-12-14 08:00");
+    EXPECT_EQ(store.selectCodeHistoryFromTable().size(), 5);
+    EXPECT_EQ(other.select("SELECT count(*) AS n FROM CodeHistory").value(0).value("n"), "1") << "the reader's view";
+    ASSERT_TRUE(other.exec("COMMIT"));
+
+    // A writer that never lets go: the insert waits its bound, fails, and says so.
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    TestEnv::clearLog();
+    store.insertIntoCodeHistoryTable("880000000000", "2026-12-14 09:00");
+    EXPECT_FALSE(TestEnv::logLines().filter("query history: could not store a query").isEmpty())
+        << TestEnv::logLines().join('\n').toStdString();
+    ASSERT_TRUE(other.exec("ROLLBACK"));
+    store.insertIntoCodeHistoryTable("880000000000", "2026-12-14 09:00");
+    EXPECT_EQ(store.selectCodeHistoryFromTable().size(), 6);
+}
