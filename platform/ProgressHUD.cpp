@@ -9,8 +9,50 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPointer>
+#include <QTextLayout>
 
 namespace {
+
+constexpr int textWidthLimit = 220;
+
+QFont panelFont(bool compact) {
+    return Font::systemFontOfSize(compact ? 14 : 16);
+}
+
+// What a panel shows of a text: at most a few lines, the last one ending in an ellipsis
+// when the text goes on. Only the text's head is laid out, so a text of megabytes costs
+// no more to show than a line.
+QString boundedText(const QString& text, const QFont& font) {
+    const int maximumLines = ProgressHUD::kMaximumLines;
+    const qsizetype head = qsizetype(maximumLines) * 64;
+    const QString candidate = text.left(head);
+    QTextLayout layout(candidate, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    bool more = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(textWidthLimit);
+        if (lines.size() == maximumLines) {
+            more = true;
+            break;
+        }
+        lines << candidate.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    more = more || candidate.size() < text.size();
+    if (!more) return text;
+    const QFontMetrics fm(font);
+    QString last = lines.isEmpty() ? QString() : lines.takeLast();
+    // The ellipsis takes the last line's end when the line is full.
+    last = fm.elidedText(last + QChar(0x2026), Qt::ElideRight, textWidthLimit);
+    lines << last;
+    return lines.join(QString());
+}
 
 // The HUD box: a dark rounded panel in the middle of the window with its text.
 class HudPanel : public QWidget {
@@ -19,7 +61,12 @@ public:
         setProperty("overlay", true);
         setAttribute(Qt::WA_NoSystemBackground);
     }
+    void setText(const QString& t) {
+        text = t;
+        shown = boundedText(t, panelFont(compact));
+    }
     QString text;
+    QString shown; // what is drawn of `text`
     ProgressHUD::Kind kind = ProgressHUD::Kind::None;
     bool compact = false; // the short notice: a small box low on the screen
 
@@ -27,11 +74,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QFont font = Font::systemFontOfSize(compact ? 14 : 16);
+        const QFont font = panelFont(compact);
         p.setFont(font);
         QFontMetrics fm(font);
-        const int textWidth = qMin(220, qMax(fm.horizontalAdvance(text), compact ? 40 : 80));
-        const QRect textRect = fm.boundingRect(QRect(0, 0, textWidth, 400), Qt::TextWrapAnywhere | Qt::AlignCenter, text);
+        const int textWidth = qMin(textWidthLimit, qMax(fm.horizontalAdvance(shown), compact ? 40 : 80));
+        const QRect textRect =
+            fm.boundingRect(QRect(0, 0, textWidth, 400), Qt::TextWrapAnywhere | Qt::AlignCenter, shown);
         const int iconHeight = compact ? 0 : 36;
         const int w = qMax(textRect.width(), compact ? 0 : 80) + 32;
         const int h = textRect.height() + iconHeight + (compact ? 20 : 36);
@@ -57,8 +105,9 @@ protected:
             }
             p.setPen(Qt::white);
         }
-        QRect tr(box.left() + 16, box.top() + (compact ? 10 : 14 + iconHeight + 8), box.width() - 32, textRect.height());
-        p.drawText(tr, Qt::TextWrapAnywhere | Qt::AlignCenter, text);
+        QRect tr(box.left() + 16, box.top() + (compact ? 10 : 14 + iconHeight + 8), box.width() - 32,
+                 textRect.height());
+        p.drawText(tr, Qt::TextWrapAnywhere | Qt::AlignCenter, shown);
     }
 };
 
@@ -105,7 +154,7 @@ void hideHud() {
     s.fadeTimer.reset();
     if (s.hud) {
         s.hud->kind = ProgressHUD::Kind::None;
-        s.hud->text.clear();
+        s.hud->setText(QString());
         s.hud->hide();
     }
 }
@@ -118,7 +167,7 @@ void finishWith(ProgressHUD::Kind kind, const QString& text) {
     if (!fullyShown) return;
     record(QString(kind == ProgressHUD::Kind::Success ? "success:" : "error:") + text);
     s.hud->kind = kind;
-    s.hud->text = text;
+    s.hud->setText(text);
     s.hud->update();
     if (s.fadeTimer) s.fadeTimer->invalidate();
     s.fadeTimer = Timer::after(ProgressHUD::kFadeAfter, [] { hideHud(); });
@@ -133,7 +182,7 @@ void ProgressHUD::showWithStatus(const QString& status) {
         s.fadeTimer.reset();
         HudPanel* hud = ensurePanel(s.hud, false);
         hud->kind = Kind::Status;
-        hud->text = status;
+        hud->setText(status);
         hud->setAttribute(Qt::WA_TransparentForMouseEvents, false); // swallows touches
         hud->show();
         hud->raise();
@@ -159,7 +208,7 @@ void ProgressHUD::showShortError(const QString& text) {
         auto& s = state();
         HudPanel* notice = ensurePanel(s.notice, true);
         notice->kind = Kind::Error;
-        notice->text = text;
+        notice->setText(text);
         notice->setAttribute(Qt::WA_TransparentForMouseEvents, true); // touches stay free
         notice->show();
         notice->raise();
@@ -169,7 +218,7 @@ void ProgressHUD::showShortError(const QString& text) {
         s.noticeTimer = Timer::after(kShortNoticeDuration, [] {
             if (state().notice) {
                 state().notice->hide();
-                state().notice->text.clear();
+                state().notice->setText(QString());
             }
         });
     });
@@ -185,7 +234,19 @@ QString ProgressHUD::text() {
     return s.hud && s.hud->isVisible() ? s.hud->text : QString();
 }
 
-bool ProgressHUD::blocksTouches() { return kind() != Kind::None; }
+QString ProgressHUD::shownText() {
+    auto& s = state();
+    return s.hud && s.hud->isVisible() ? s.hud->shown : QString();
+}
+
+QString ProgressHUD::shownNotice() {
+    auto& s = state();
+    return s.notice && s.notice->isVisible() ? s.notice->shown : QString();
+}
+
+bool ProgressHUD::blocksTouches() {
+    return kind() != Kind::None;
+}
 
 QString ProgressHUD::shortNotice() {
     auto& s = state();

@@ -19,6 +19,10 @@ public:
     // What the user sees now.
     static Kind kind();
     static QString text();
+    // What the panels draw of their texts: at most kMaximumLines lines, the last ending in
+    // an ellipsis when the text goes on (a service's message may be of any length).
+    static QString shownText();
+    static QString shownNotice();
     static bool blocksTouches();
     static QString shortNotice();
     // Every text shown since the last clear, in order, as "status:…", "success:…",
@@ -30,4 +34,5 @@ public:
 
     static constexpr double kFadeAfter = 0.9;
     static constexpr double kShortNoticeDuration = 1.0;
+    static constexpr int kMaximumLines = 4;
 };

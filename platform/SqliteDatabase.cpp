@@ -9,7 +9,8 @@ SqliteDatabase::Statement::~Statement() {
     if (stmt_) sqlite3_finalize(stmt_);
 }
 
-SqliteDatabase::Statement::Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
+SqliteDatabase::Statement::Statement(Statement&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 SqliteDatabase::Statement& SqliteDatabase::Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -59,13 +60,19 @@ SqliteDatabase::Row SqliteDatabase::Statement::row() const {
     return row;
 }
 
-bool SqliteDatabase::Statement::reset() { return stmt_ && sqlite3_reset(stmt_) == SQLITE_OK; }
+bool SqliteDatabase::Statement::reset() {
+    return stmt_ && sqlite3_reset(stmt_) == SQLITE_OK;
+}
 
 // ---- SqliteDatabase ----
 
-SqliteDatabase::SqliteDatabase(const QString& path, Access access) { open(path, access); }
+SqliteDatabase::SqliteDatabase(const QString& path, Access access) {
+    open(path, access);
+}
 
-SqliteDatabase::~SqliteDatabase() { close(); }
+SqliteDatabase::~SqliteDatabase() {
+    close();
+}
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)),
@@ -91,11 +98,13 @@ bool SqliteDatabase::open(const QString& path, Access access) {
     path_ = path;
     if (path.isEmpty()) return fail(QStringLiteral("no database path"));
 
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags =
+        access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(handle); // a failed open still hands back a handle to release
         return fail(message);
     }

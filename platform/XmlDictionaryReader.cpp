@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QVariantList>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +29,57 @@ QVariantMap closeElement(OpenElement& element) {
     const QString trimmed = element.text.trimmed();
     if (!trimmed.isEmpty()) map.insert(QString::fromLatin1(XmlDictionaryReader::textNodeKey), trimmed);
     return map;
+}
+
+// The most attributes (counted by their "=") any start tag of the document has. A linear
+// look at the raw text, skipping comments, CDATA sections, processing instructions and
+// declarations, and quoted values, so that a tag with many thousands of attributes is
+// refused before the XML reader, whose duplicate check grows with their square, sees it.
+template <typename Char> qsizetype mostAttributes(const Char* p, qsizetype n, qsizetype stopAbove) {
+    const auto startsWith = [&](qsizetype at, const char* s) {
+        for (qsizetype k = 0; s[k]; ++k)
+            if (at + k >= n || p[at + k] != Char(s[k])) return false;
+        return true;
+    };
+    const auto skipPast = [&](qsizetype from, const char* end) {
+        for (qsizetype i = from; i < n; ++i)
+            if (startsWith(i, end)) return i + qsizetype(std::strlen(end));
+        return n;
+    };
+    qsizetype most = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (p[i] != Char('<')) {
+            ++i;
+            continue;
+        }
+        if (startsWith(i, "<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (startsWith(i, "<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (startsWith(i, "<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (startsWith(i, "<!") || startsWith(i, "</")) {
+            i = skipPast(i + 2, ">");
+        } else {
+            qsizetype count = 0;
+            Char quote = Char(0);
+            for (++i; i < n; ++i) {
+                const Char c = p[i];
+                if (quote != Char(0)) {
+                    if (c == quote) quote = Char(0);
+                } else if (c == Char('"') || c == Char('\'')) {
+                    quote = c;
+                } else if (c == Char('=')) {
+                    if (++count > stopAbove) return count;
+                } else if (c == Char('>')) {
+                    break;
+                }
+            }
+            most = std::max(most, count);
+        }
+    }
+    return most;
 }
 
 QVariantMap read(QXmlStreamReader& reader, QString* error) {
@@ -78,11 +131,23 @@ QVariantMap read(QXmlStreamReader& reader, QString* error) {
 } // namespace
 
 QVariantMap XmlDictionaryReader::dictionaryForXMLData(const QByteArray& data, QString* error) {
+    // In UTF-8 and the single-byte encodings the markup characters are single bytes of
+    // their own; UTF-16 text is looked at once decoded.
+    if (!data.startsWith("\xFF\xFE") && !data.startsWith("\xFE\xFF") &&
+        mostAttributes(data.constData(), data.size(), maximumAttributes) > maximumAttributes)
+        return tooManyAttributes(error);
     QXmlStreamReader reader(data);
     return read(reader, error);
 }
 
 QVariantMap XmlDictionaryReader::dictionaryForXMLString(const QString& string, QString* error) {
+    if (mostAttributes(string.constData(), string.size(), maximumAttributes) > maximumAttributes)
+        return tooManyAttributes(error);
     QXmlStreamReader reader(string);
     return read(reader, error);
+}
+
+QVariantMap XmlDictionaryReader::tooManyAttributes(QString* error) {
+    if (error) *error = QStringLiteral("an element has more than %1 attributes").arg(maximumAttributes);
+    return QVariantMap();
 }

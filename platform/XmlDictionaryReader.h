@@ -21,14 +21,20 @@
 // encoding the platform does not know, make the document unreadable. A document that is
 // not well-formed gives an empty map and the reason. Work and memory grow linearly with
 // the size of the document; nesting deeper than `maximumDepth` is refused, so neither
-// reading nor freeing the result can exhaust the stack.
+// reading nor freeing the result can exhaust the stack, and an element with more than
+// `maximumAttributes` attributes is refused before it is read (checking attributes for
+// duplicates takes time growing with the square of their number).
 class XmlDictionaryReader {
 public:
     static constexpr int maximumDepth = 256;
+    static constexpr int maximumAttributes = 256;
     static constexpr const char* textNodeKey = "text";
 
     // The document's root element as {rootName: {...}}; an empty map, with `error` set,
     // when the document cannot be read.
     static QVariantMap dictionaryForXMLData(const QByteArray& data, QString* error = nullptr);
     static QVariantMap dictionaryForXMLString(const QString& string, QString* error = nullptr);
+
+private:
+    static QVariantMap tooManyAttributes(QString* error);
 };

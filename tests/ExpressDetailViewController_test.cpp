@@ -226,6 +226,11 @@ TEST_F(ExpressDetail, AnswersWithoutStepsEndInNoRecords) {
     for (int i = 0; i < 100000; ++i)
         deep += "<x>";
     // Noise, sent as a type the loopback server does not compress (it would take ages).
+    // 2.3 MB of attributes on one element: checking them for duplicates would take minutes.
+    QByteArray attributes = "<QueryResponse><Orders><Order><Steps><Step";
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    attributes += "><Remark>x</Remark></Step></Steps></Order></Orders></QueryResponse>";
     QByteArray garbage(12 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator noise(7);
     noise.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
@@ -248,6 +253,7 @@ TEST_F(ExpressDetail, AnswersWithoutStepsEndInNoRecords) {
          answer({{"2026-12-01 08:00:00", toGbk.encode(QStringLiteral("已揽收"))}},
                 R"(<?xml version="1.0" encoding="GBK"?>)")},
         {"huge and endlessly nested", deep},
+        {"an element with 200,000 attributes", attributes},
         {"huge garbage", garbage, "application/octet-stream"},
     };
     for (const auto& c : cases) {
@@ -277,8 +283,8 @@ TEST_F(ExpressDetail, AHugeAnswerShowsEveryStep) {
     ASSERT_EQ(vc->expressTableView->numberOfRowsInSection(0), count);
     EXPECT_TRUE(row(*vc, 0)->stateContentLabel->text().startsWith("到达第2999站"));
     // The oldest step is there too, at the end of the list.
-    vc->expressTableView->scrollToRowAtIndexPath(IndexPath::forRow(count - 1, 0), TableViewScrollPosition::Bottom,
-                                                 false);
+    vc->expressTableView->scrollToRowAtIndexPath(IndexPath::forRow(count - 1, 0),
+                                                 TableViewScrollPosition::Bottom, false);
     ASSERT_TRUE(row(*vc, count - 1));
     EXPECT_TRUE(row(*vc, count - 1)->stateContentLabel->text().startsWith("到达第0站"));
     EXPECT_EQ(row(*vc, count - 1)->stateImageView->imageName(), "up-arrow.png");

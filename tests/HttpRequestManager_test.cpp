@@ -66,7 +66,7 @@ std::shared_ptr<Outcome> get(const QMap<QString, QString>& params, const QString
 }
 
 bool finish(const std::shared_ptr<Outcome>& outcome) {
-    const bool done = TestEnv::waitUntil([&] { return outcome->done(); }, 10000);
+    const bool done = TestEnv::waitUntil([&] { return outcome->done(); });
     // Give a second answer every chance to show up.
     QCoreApplication::processEvents();
     return done;

@@ -1,13 +1,15 @@
 #include "AppHarness.h"
 #include "ProgressHUD.h"
 
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 using Kind = ProgressHUD::Kind;
 
-QWidget* homeButton(AppHarness& h) { return h.tabs()->buttons().at(0); }
+QWidget* homeButton(AppHarness& h) {
+    return h.tabs()->buttons().at(0);
+}
 } // namespace
 
 TEST(ProgressHUD, AStatusBlocksTouchesUntilItsTextHasShownForNineTenths) {
@@ -64,4 +66,25 @@ TEST(ProgressHUD, TheShortNoticeLeavesTouchesFreeForOneSecondAndAnyThreadMayCall
     EXPECT_EQ(ProgressHUD::shortNotice(), "请输入运单号");
     h.advance(0.01);
     EXPECT_EQ(ProgressHUD::shortNotice(), "");
+}
+
+// A service's message may be megabytes long: the panels draw a few lines of it, elided,
+// and the window keeps painting.
+TEST(ProgressHUD, ALongTextShowsAFewLinesEndingInAnEllipsis) {
+    AppHarness h;
+    const QString huge = QString(QStringLiteral("很长的消息")).repeated(1024 * 1024); // 5 M characters
+    ProgressHUD::showWithStatus("提交中...");
+    EXPECT_EQ(ProgressHUD::shownText(), "提交中...");
+    ProgressHUD::showErrorWithStatus(huge);
+    ProgressHUD::showShortError(huge);
+    EXPECT_EQ(h.hudText(), huge) << "the whole text is what was shown";
+    for (const QString& shown : {ProgressHUD::shownText(), ProgressHUD::shownNotice()}) {
+        EXPECT_LT(shown.size(), 4 * 30);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(huge.startsWith(shown.chopped(1).left(10)));
+    }
+    QImage frame = h.window()->grab().toImage();
+    EXPECT_FALSE(frame.isNull());
+    ProgressHUD::showShortError("短");
+    EXPECT_EQ(ProgressHUD::shownNotice(), "短");
 }

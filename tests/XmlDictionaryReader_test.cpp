@@ -141,3 +141,24 @@ TEST(XmlDictionaryReader, ReadsFromText) {
     EXPECT_TRUE(XmlDictionaryReader::dictionaryForXMLString(QStringLiteral("<a>"), &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(XmlDictionaryReader, RefusesAnElementWithMoreAttributesThanTheBound) {
+    const auto withAttributes = [](int count, const QByteArray& noise = {}) {
+        QByteArray xml = "<?xml version=\"1.0\"?><!-- a=1 b=2 --><r>" + noise + "<e";
+        for (int i = 0; i < count; ++i)
+            xml += " a" + QByteArray::number(i) + "='x=y>'";
+        return xml + "/></r>";
+    };
+    const int bound = XmlDictionaryReader::maximumAttributes;
+    QString error;
+    EXPECT_FALSE(XmlDictionaryReader::dictionaryForXMLData(withAttributes(bound), &error).isEmpty())
+        << error.toStdString();
+    // Equals signs in text, comments and CDATA are no attributes.
+    const QByteArray noise = "<![CDATA[" + QByteArray(1000, '=') + "]]>" + QByteArray(1000, '=');
+    EXPECT_FALSE(XmlDictionaryReader::dictionaryForXMLData(withAttributes(bound, noise), &error).isEmpty())
+        << error.toStdString();
+    EXPECT_TRUE(XmlDictionaryReader::dictionaryForXMLData(withAttributes(bound + 1), &error).isEmpty());
+    EXPECT_TRUE(error.contains("attributes")) << error.toStdString();
+    EXPECT_TRUE(XmlDictionaryReader::dictionaryForXMLString(QString::fromUtf8(withAttributes(200000)), &error)
+                    .isEmpty());
+}

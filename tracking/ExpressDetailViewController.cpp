@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "DBMessage.h"
+#include "Dispatch.h"
 #include "ExpressTableViewCellThree.h"
 #include "Image.h"
 #include "Log.h"
@@ -93,7 +94,7 @@ void ExpressDetailViewController::expressDetailMethod(const QString& expressOrde
     // The blocks keep the screen alive until the answer comes, even after it was popped.
     auto self = std::static_pointer_cast<ExpressDetailViewController>(sharedFromThis());
     DBMessage::shareInstance()->getCallInterfaceByType(
-        params, QStringLiteral("billQuery.do"), [self](const QByteArray& data) { self->showAnswer(data); },
+        params, QStringLiteral("billQuery.do"), [self](const QByteArray& data) { self->readAnswer(data); },
         [self](const HttpError& error) { self->showFailure(error); });
 }
 
@@ -129,10 +130,26 @@ QList<QVariantMap> ExpressDetailViewController::stepsOfAnswer(const QByteArray& 
     return steps;
 }
 
-void ExpressDetailViewController::showAnswer(const QByteArray& data) {
-    dataSourceArray.clear();
-    const QList<QVariantMap> steps = stepsOfAnswer(data);
-    std::copy(steps.crbegin(), steps.crend(), std::back_inserter(dataSourceArray));
+void ExpressDetailViewController::readAnswer(const QByteArray& data) {
+    // The block holding the screen goes back to the main queue rather than being copied,
+    // so the screen is never let go of on the background thread.
+    auto self = std::static_pointer_cast<ExpressDetailViewController>(sharedFromThis());
+    std::function<void(QList<QVariantMap>)> show = [self](QList<QVariantMap> steps) {
+        self->showSteps(std::move(steps));
+    };
+    Dispatch::backgroundAsync([data, show = std::move(show)]() mutable {
+        const QList<QVariantMap> steps = stepsOfAnswer(data);
+        QList<QVariantMap> newestFirst;
+        newestFirst.reserve(steps.size());
+        std::copy(steps.crbegin(), steps.crend(), std::back_inserter(newestFirst));
+        Dispatch::mainAsync([show = std::move(show), newestFirst = std::move(newestFirst)]() mutable {
+            show(std::move(newestFirst));
+        });
+    });
+}
+
+void ExpressDetailViewController::showSteps(QList<QVariantMap> newestFirst) {
+    dataSourceArray = std::move(newestFirst);
     if (dataSourceArray.isEmpty())
         ProgressHUD::showErrorWithStatus(QStringLiteral("暂无跟踪记录"));
     else

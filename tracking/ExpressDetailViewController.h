@@ -46,7 +46,10 @@ public:
     void didSelectRowAtIndexPath(TableView* tableView, IndexPath indexPath) override;
 
 private:
-    void showAnswer(const QByteArray& data);
+    // Reads the answer on the background queue (a big one takes a while) and shows its
+    // steps back on the main thread.
+    void readAnswer(const QByteArray& data);
+    void showSteps(QList<QVariantMap> newestFirst);
     void showFailure(const HttpError& error);
     // The record form of the header: opened from the status list, not with a number.
     bool showsAddresses() const { return !expressOrder_ && stateQueryModel_; }

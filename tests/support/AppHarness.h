@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "ProgressHUD.h"
 #include "RootTabBarViewController.h"
+#include "TestEnv.h"
 #include "Window.h"
 
 #include <QPointF>
@@ -18,10 +19,10 @@ class TextField;
 class AppHarness {
 public:
     struct Options {
-        double screenHeight = 568;   // 480 for the 3.5-inch layout
+        double screenHeight = 568; // 480 for the 3.5-inch layout
         QString systemVersion = "8.0";
         QVariantMap launchOptions;
-        bool launch = true;          // false: set up the environment only
+        bool launch = true; // false: set up the environment only
         // The first-start guide covers the whole app on a first launch; most tests start
         // as a returning user who dismissed it ("firstLogin" YES).
         bool firstStart = false;
@@ -50,7 +51,7 @@ public:
 
     // Lets queued work (main-queue blocks, deferred deletes) run.
     void settle();
-    bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+    bool waitFor(const std::function<bool()>& done, int timeoutMs = TestEnv::generousWaitMs);
     void advance(double seconds);
 
     QString hudText() const { return ProgressHUD::text(); }

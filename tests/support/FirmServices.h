@@ -1,4 +1,5 @@
 #pragma once
+#include "TestEnv.h"
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -90,7 +91,8 @@ public:
     // The last request (of `operation`, when given); an empty record when there is none.
     WireRequest lastRequest(const QString& operation = QString()) const;
     // Pumps the event loop until `count` requests of `operation` (any, when empty) arrived.
-    bool waitForRequests(const QString& operation = QString(), int count = 1, int timeoutMs = 5000) const;
+    bool waitForRequests(const QString& operation = QString(), int count = 1,
+                         int timeoutMs = TestEnv::generousWaitMs) const;
     void clearRequests();
 
     struct State;

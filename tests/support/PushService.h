@@ -1,5 +1,6 @@
 #pragma once
 #include "FirmServices.h"
+#include "TestEnv.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -39,7 +40,7 @@ public:
 
     QList<WireRequest> requests() const;
     // Pumps the event loop until `count` requests arrived.
-    bool waitForRequests(int count = 1, int timeoutMs = 5000) const;
+    bool waitForRequests(int count = 1, int timeoutMs = TestEnv::generousWaitMs) const;
 
     struct State;
 

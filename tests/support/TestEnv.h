@@ -6,7 +6,7 @@
 // The hermetic environment of one test process: a temporary home folder, a fixed time
 // zone and locale, the offscreen platform, and a loopback address of its own.
 namespace TestEnv {
-void prepareProcess();  // before QApplication exists
+void prepareProcess();   // before QApplication exists
 void installListeners(); // after InitGoogleTest
 QString homeDirectory();
 // A 127.x.y.z address for this process, so fixed ports (the tracking service's 7989)
@@ -15,8 +15,11 @@ QString loopbackAddress();
 // Platform errors written during the current test; the test fails on any it did not expect.
 QStringList platformErrors();
 void expectPlatformErrors(bool expected);
+// The default ceiling on a wait for something real (a loopback answer, a background job):
+// it only bounds a hang, so it is generous enough for a loaded machine and a sanitized build.
+constexpr int generousWaitMs = 60000;
 // Pumps the event loop until `done` holds or `timeoutMs` of real time pass; true when done.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = generousWaitMs);
 // Every console log line of the process so far (application and platform).
 QStringList logLines();
 void clearLog();
