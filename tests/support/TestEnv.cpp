@@ -70,6 +70,11 @@ void installListeners() {
 
 QString homeDirectory() { return tempHome ? tempHome->path() : QString(); }
 
+void removeHome() {
+    delete tempHome; // removes the folder with everything the app left in it
+    tempHome = nullptr;
+}
+
 QString loopbackAddress() {
     const unsigned pid = unsigned(getpid());
     // The pid's own bytes: distinct for every live process (pids stay below 2^22).

@@ -9,6 +9,7 @@ namespace TestEnv {
 void prepareProcess();   // before QApplication exists
 void installListeners(); // after InitGoogleTest
 QString homeDirectory();
+void removeHome(); // after the last test: no sign-in record or history outlives the run
 // A 127.x.y.z address for this process, so fixed ports (the tracking service's 7989)
 // never clash between test processes running side by side.
 QString loopbackAddress();

@@ -10,5 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     TestEnv::installListeners();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    TestEnv::removeHome();
+    return result;
 }
