@@ -105,9 +105,13 @@ struct FirmService::State {
         w.body = QByteArray::fromStdString(req.body);
         w.form = WireRequest::decodeForm(w.body);
         w.queryItems = WireRequest::decodeForm(w.query.toUtf8());
+        // A release counts for every request recorded before it: a test that sees the request
+        // and releases it at once must not leave it waiting for a release that already came.
+        quint64 generation = 0;
         {
             std::lock_guard lock(mutex);
             recorded.append(w);
+            generation = releaseGeneration;
         }
 
         Reply reply = replyFor(w.operation);
@@ -121,7 +125,6 @@ struct FirmService::State {
         }
         if (reply.behaviour == Reply::Behaviour::NeverAnswer) {
             std::unique_lock lock(mutex);
-            const quint64 generation = releaseGeneration;
             wake.wait(lock, [&] { return stopping || releaseGeneration != generation; });
             res.status = 503;
             return;
