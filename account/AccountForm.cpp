@@ -1,10 +1,11 @@
 #include "AccountForm.h"
 
 #include "Image.h"
+#include "Theme.h"
 
 QColor AccountForm::pageColor() { return rgb(239, 239, 244); }
 
-QColor AccountForm::accentColor() { return rgb(11, 110, 138); }
+QColor AccountForm::accentColor() { return themeColor(); }
 
 QColor AccountForm::lightGray() { return rgb(170, 170, 170); }
 

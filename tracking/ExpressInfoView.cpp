@@ -2,12 +2,12 @@
 
 #include "Image.h"
 #include "Nib.h"
+#include "Theme.h"
 #include "ui_ExpressInfoView.h"
 
 REGISTER_NIB(ExpressInfoView)
 
 namespace {
-const QColor kTheme = rgb(11, 110, 138);
 const QColor kDarkGray = rgb(51, 51, 51);
 const QColor kSectionGray = rgb(136, 136, 136);
 } // namespace
@@ -53,7 +53,7 @@ ExpressInfoView::ExpressInfoView(QWidget* parent) : View(parent) {
     finalPriceTextFd->setKeyboardType(KeyboardType::DecimalPad);
     for (Button* step : {cutBtn, addBtn}) {
         step->setTitleFont(Font::systemFontOfSize(20));
-        step->setTitleColor(kTheme);
+        step->setTitleColor(themeColor());
         step->setTitleColor(rgb(170, 170, 170), ControlStateHighlighted);
     }
     selectTimeLabel->setFont(Font::systemFontOfSize(15));
@@ -67,7 +67,7 @@ ExpressInfoView::ExpressInfoView(QWidget* parent) : View(parent) {
         way->setImage(QStringLiteral("select-normal.png"), ControlStateNormal);
     }
     payWayOneBtn->setImage(QStringLiteral("select-selected.png"), ControlStateNormal);
-    submitBtn->setBackgroundColor(kTheme);
+    submitBtn->setBackgroundColor(themeColor());
     submitBtn->setTitleColor(Qt::white);
     submitBtn->setTitleColor(rgb(170, 170, 170), ControlStateHighlighted);
     submitBtn->setTitleFont(Font::systemFontOfSize(17));

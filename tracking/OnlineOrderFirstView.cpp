@@ -2,12 +2,12 @@
 
 #include "Image.h"
 #include "Nib.h"
+#include "Theme.h"
 #include "ui_OnlineOrderFirstView.h"
 
 REGISTER_NIB(OnlineOrderFirstView)
 
 namespace {
-const QColor kTheme = rgb(11, 110, 138);
 const QColor kDarkGray = rgb(51, 51, 51);
 const QColor kLightGray = rgb(136, 136, 136);
 } // namespace
@@ -27,7 +27,7 @@ OnlineOrderFirstView::OnlineOrderFirstView(QWidget* parent) : View(parent) {
     // The look the interface file cannot carry: colours and the phone's point sizes.
     for (View* block : {ui.sendView, ui.receiveView}) block->setBackgroundColor(Qt::white);
     for (Label* badge : {ui.sendBadgeLabel, ui.receiveBadgeLabel}) {
-        badge->setBackgroundColor(kTheme);
+        badge->setBackgroundColor(themeColor());
         badge->setTextColor(Qt::white);
         badge->setFont(Font::boldSystemFontOfSize(16));
     }

@@ -1,27 +1,16 @@
 #include "TransportDetailViewController.h"
 
+#include "CaptionedRow.h"
 #include "Image.h"
 #include "Storyboard.h"
 
 REGISTER_VIEW_CONTROLLER(TransportDetailViewController)
 
 namespace {
-const QColor lineColor(231, 232, 233);
-constexpr double rowHeight = 50;
+constexpr double rowHeight = captionedRowHeight;
 
 Label* resultRow(View* parent, double y, const QString& caption, const char* name, const QColor& colour) {
-    auto* row = new View(Rect{0, y, 320, rowHeight});
-    row->setBackgroundColor(Qt::white);
-    parent->addSubview(row);
-    auto* line = new View(Rect{15, rowHeight - 1, 305, 1}, row);
-    line->setBackgroundColor(lineColor);
-    auto* captionLabel = new Label(Rect{15, 0, 80, rowHeight}, row);
-    captionLabel->setFont(Font::systemFontOfSize(15));
-    captionLabel->setTextColor(QColor(142, 142, 147));
-    captionLabel->setText(caption);
-    auto* value = new Label(Rect{95, 0, 210, rowHeight}, row);
-    value->setObjectName(name);
-    value->setFont(Font::systemFontOfSize(15));
+    Label* value = captionedRow(parent, y, caption, QColor(142, 142, 147), name, 210);
     value->setTextColor(colour);
     return value;
 }

@@ -1,6 +1,7 @@
 #include "TransportExpenseViewController.h"
 
 #include "AppDelegate.h"
+#include "CaptionedRow.h"
 #include "DBMessage.h"
 #include "Db.h"
 #include "Envelope.h"
@@ -10,6 +11,7 @@
 #include "NavigationController.h"
 #include "ProgressHUD.h"
 #include "Storyboard.h"
+#include "Theme.h"
 #include "TransportDetailViewController.h"
 
 REGISTER_VIEW_CONTROLLER(TransportExpenseViewController)
@@ -18,11 +20,9 @@ namespace {
 const QString originPlaceholder = QStringLiteral("原寄地");
 const QString destinationPlaceholder = QStringLiteral("目的地");
 const QColor pageColor(239, 239, 244);
-const QColor lineColor(231, 232, 233);
-const QColor accentColor(11, 110, 138);
 const QColor placeholderColor(170, 170, 170);
 const QColor valueColor(51, 51, 51);
-constexpr double rowHeight = 50;
+constexpr double rowHeight = captionedRowHeight;
 
 QString weightText(const QString& weight) {
     return QStringLiteral("%1 公斤/KG").arg(weight);
@@ -32,20 +32,10 @@ QString weightText(const QString& weight) {
 // right end, and a button over the whole row that takes the taps.
 Button* choiceRow(View* parent, double y, const QString& caption, const char* valueName, const QString& value,
                   Label** valueLabel, const char* buttonName) {
-    auto* row = new View(Rect{0, y, 320, rowHeight});
-    row->setBackgroundColor(Qt::white);
-    parent->addSubview(row);
-    auto* line = new View(Rect{15, rowHeight - 1, 305, 1}, row);
-    line->setBackgroundColor(lineColor);
-    auto* captionLabel = new Label(Rect{15, 0, 80, rowHeight}, row);
-    captionLabel->setFont(Font::systemFontOfSize(15));
-    captionLabel->setTextColor(valueColor);
-    captionLabel->setText(caption);
-    auto* label = new Label(Rect{95, 0, 190, rowHeight}, row);
-    label->setObjectName(valueName);
-    label->setFont(Font::systemFontOfSize(15));
+    Label* label = captionedRow(parent, y, caption, valueColor, valueName, 190);
     label->setText(value);
     *valueLabel = label;
+    auto* row = static_cast<View*>(label->parentWidget());
     auto* chevron = new Label(Rect{290, 0, 20, rowHeight}, row);
     chevron->setFont(Font::systemFontOfSize(18));
     chevron->setTextColor(QColor(199, 199, 204));
@@ -89,7 +79,7 @@ void TransportExpenseViewController::viewDidLoad() {
 
     queryBtn = new Button(Rect{20, 85 + 3 * rowHeight + 45, 280, 44});
     queryBtn->setObjectName("queryBtn");
-    queryBtn->setBackgroundColor(accentColor);
+    queryBtn->setBackgroundColor(themeColor());
     queryBtn->setTitle(QStringLiteral("查询"));
     queryBtn->setTitleColor(Qt::white);
     queryBtn->setTitleColor(QColor(170, 170, 170), ControlStateHighlighted);
