@@ -100,15 +100,18 @@ void LoginViewController::loginSucceeded(const QJsonValue& answer) {
         ProgressHUD::showErrorWithStatus(QStringLiteral("登录失败"));
         return;
     }
-    SignInRecord::save(*record);
-
-    AppDelegate* app = sharedAppDelegate();
-    if (app && app->tabBarVC) {
-        app->tabBarVC->setSelectedTabarItem(app->selectedTabIndex);
-        app->tabBarVC->setSelectedIndex(app->selectedTabIndex);
-    }
-    ProgressHUD::showSuccessWithStatus(QStringLiteral("登录成功"));
-    dismissViewControllerAnimated(false);
+    // The status keeps turning while the keychain takes the secrets; one that does not
+    // answer promptly does not hold the login (the secrets follow when it answers).
+    auto self = std::static_pointer_cast<LoginViewController>(sharedFromThis());
+    SignInRecord::save(*record, [self] {
+        AppDelegate* app = sharedAppDelegate();
+        if (app && app->tabBarVC) {
+            app->tabBarVC->setSelectedTabarItem(app->selectedTabIndex);
+            app->tabBarVC->setSelectedIndex(app->selectedTabIndex);
+        }
+        ProgressHUD::showSuccessWithStatus(QStringLiteral("登录成功"));
+        self->dismissViewControllerAnimated(false);
+    });
 }
 
 void LoginViewController::pressDisMissAction(Control*) {

@@ -79,6 +79,13 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application* application, const 
     return true;
 }
 
+void AppDelegate::applicationDidDrawFirstFrame(Application*) {
+    // Not before: the first screen needs no secret, and the keychain is slow to wake. Until
+    // the check has read them the member counts as signed out, so no member request goes
+    // out without its token meanwhile.
+    SignInRecord::checkSecretsAtLaunch();
+}
+
 void AppDelegate::configureAPIKey() {
     mapApiKey_ = Settings::value("map_key");
     MapServices::setApiKey(mapApiKey_);

@@ -44,6 +44,8 @@ public:
     void applicationDidEnterBackground(Application* application) override;
     void applicationWillEnterForeground(Application* application) override;
     void applicationWillTerminate(Application*) override {}
+    // Reads the sign-in record's secrets back (a record without them is signed out).
+    void applicationDidDrawFirstFrame(Application* application) override;
 
     // The push client's bind-result callback.
     void onMethod(const QString& method, const QVariantMap& response) override;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -34,6 +35,23 @@ public:
             Log::info(QStringLiteral("self-test: first frame drawn"));
             QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
             watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+// Tells the application once the window has drawn its first frame. The delegate hears of
+// it from the main queue, so the frame reaches the screen before that work starts.
+class FirstFrameNotifier : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == Window::shared()) {
+            watched->removeEventFilter(this);
+            QPointer<Application> app = Application::shared();
+            Dispatch::mainAsync([app] {
+                if (app) app->didDrawFirstFrame();
+            });
+            deleteLater();
         }
         return false;
     }
@@ -100,9 +118,16 @@ void Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const QV
     if (auto sb = Storyboard::storyboardWithName(mainStoryboard)) root = sb->instantiateInitialViewController();
     if (delegate_) delegate_->didFinishLaunchingWithOptions(this, options);
     Window* window = Window::shared();
+    window->installEventFilter(new FirstFrameNotifier(window));
     window->setRootViewController(root);
     window->show();
     becomeActive();
+}
+
+void Application::didDrawFirstFrame() {
+    if (firstFrameDrawn_) return;
+    firstFrameDrawn_ = true;
+    if (delegate_) delegate_->applicationDidDrawFirstFrame(this);
 }
 
 void Application::registerUserNotificationSettings(int types) {

@@ -26,6 +26,9 @@ public:
     virtual void applicationDidEnterBackground(Application*) {}
     virtual void applicationWillEnterForeground(Application*) {}
     virtual void applicationWillTerminate(Application*) {}
+    // Right after the window's first frame: work that the first screen does not need
+    // (checks, modules loaded ahead of use) waits for it, so start-up shows the app sooner.
+    virtual void applicationDidDrawFirstFrame(Application*) {}
 };
 
 // The running application: its delegate, window, badge and the system services the
@@ -85,4 +88,11 @@ private:
     QList<QUrl> opened_;
     bool active_ = false;
     bool background_ = false;
+    bool firstFrameDrawn_ = false;
+
+public:
+    // Whether the window of this launch has drawn its first frame (and the delegate heard of it).
+    bool firstFrameDrawn() const { return firstFrameDrawn_; }
+    // internal: the window's first frame was drawn.
+    void didDrawFirstFrame();
 };

@@ -1,31 +1,39 @@
 #include "SecureStore.h"
 
+#include "Dispatch.h"
 #include "Log.h"
 #include "Settings.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QThread>
-#include <condition_variable>
-#include <functional>
+#include <deque>
 #include <memory>
-#include <mutex>
 #include <qt6keychain/keychain.h>
 
 namespace {
 
-// How long a caller waits for the keychain before giving up on it for the run.
-constexpr auto keychainBound = std::chrono::seconds(10);
+enum class Op { Read, Write, Delete, Marker };
 
+// What the keychain answered to one job.
 struct Outcome {
-    bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
     QString errorString;
     QString text;
 };
 
-// The keychain jobs' own thread: QtKeychain answers through the event loop of the thread
-// that started a job, which must not be the caller's (the caller is blocked waiting).
+struct Job {
+    Op op = Op::Marker;
+    QString service;
+    QString key;
+    QString value;
+    // Runs on the main thread with the keychain's answer.
+    std::function<void(const Outcome&)> answered;
+};
+
+// The keychain's own thread. QtKeychain answers through the event loop of the thread that
+// started a job; jobs run there one at a time, in the order asked, and their answers go
+// back to the main thread. Nothing on the main thread ever waits for them.
 class KeychainThread {
 public:
     KeychainThread() : thread_(new QThread), context_(new QObject) {
@@ -35,52 +43,83 @@ public:
     }
     ~KeychainThread() {
         thread_->quit();
-        // A job stuck in the keychain must not take the process down at exit: then the
-        // thread is left to the end of the process.
+        // A job stuck in the keychain must not hold the process at exit: then the thread
+        // is left to the end of the process.
         if (!thread_->wait(2000)) return;
         delete context_;
         delete thread_;
     }
 
-    // Runs the job made by `make` on the keychain thread; nullopt when it gave no answer
-    // within the bound.
-    std::optional<Outcome> run(std::function<QKeychain::Job*()> make) {
-        struct Shared {
-            std::mutex mutex;
-            std::condition_variable done;
-            Outcome outcome;
-        };
-        auto shared = std::make_shared<Shared>();
+    void enqueue(Job job) {
         QMetaObject::invokeMethod(
             context_,
-            [shared, make = std::move(make)] {
-                QKeychain::Job* job = make();
-                job->setAutoDelete(true);
-                job->setInsecureFallback(false);
-                QObject::connect(job, &QKeychain::Job::finished, [shared](QKeychain::Job* j) {
-                    std::lock_guard lock(shared->mutex);
-                    shared->outcome.finished = true;
-                    shared->outcome.error = j->error();
-                    shared->outcome.errorString = j->errorString();
-                    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j)) shared->outcome.text = read->textData();
-                    shared->done.notify_all();
-                });
-                job->start();
+            [this, job = std::move(job)]() mutable {
+                queue_.push_back(std::move(job));
+                startNext();
             },
             Qt::QueuedConnection);
-        std::unique_lock lock(shared->mutex);
-        if (!shared->done.wait_for(lock, keychainBound, [&] { return shared->outcome.finished; })) return std::nullopt;
-        return shared->outcome;
     }
 
 private:
+    // On the keychain thread only.
+    void startNext() {
+        if (busy_ || queue_.empty()) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        if (job.op == Op::Marker) {
+            finish(std::move(job.answered), Outcome{});
+            startNext();
+            return;
+        }
+        busy_ = true;
+        QKeychain::Job* kj = nullptr;
+        switch (job.op) {
+        case Op::Read:
+            kj = new QKeychain::ReadPasswordJob(job.service);
+            break;
+        case Op::Write: {
+            auto* write = new QKeychain::WritePasswordJob(job.service);
+            write->setTextData(job.value);
+            kj = write;
+            break;
+        }
+        default:
+            kj = new QKeychain::DeletePasswordJob(job.service);
+            break;
+        }
+        kj->setKey(job.key);
+        kj->setAutoDelete(true);
+        kj->setInsecureFallback(false);
+        QObject::connect(kj, &QKeychain::Job::finished, context_,
+                         [this, answered = std::move(job.answered)](QKeychain::Job* j) mutable {
+                             Outcome outcome;
+                             outcome.error = j->error();
+                             outcome.errorString = j->errorString();
+                             if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
+                                 outcome.text = read->textData();
+                             finish(std::move(answered), outcome);
+                             busy_ = false;
+                             startNext();
+                         });
+        kj->start();
+    }
+
+    static void finish(std::function<void(const Outcome&)> answered, const Outcome& outcome) {
+        if (!answered) return;
+        Dispatch::mainAsync([answered = std::move(answered), outcome] { answered(outcome); });
+    }
+
     QThread* thread_;
     QObject* context_;
+    std::deque<Job> queue_;
+    bool busy_ = false;
 };
 
 struct Store {
     QMutex mutex;
-    bool fallback = false;
+    bool memoryOnly = false;
+    bool lastAnswerFailed = false;
+    int pending = 0;
     // Values known in this run, by service and key: a text, or known to be absent.
     QHash<QString, std::optional<QString>> remembered;
     std::unique_ptr<KeychainThread> keychain;
@@ -91,32 +130,14 @@ struct Store {
     }
 
     bool keychainWanted() {
-        if (fallback) return false;
+        if (memoryOnly) return false;
         if (Settings::value(QStringLiteral("secure_store")) == QLatin1String("memory")) {
-            fallBack(QStringLiteral("the setting \"secure_store\" asks for memory"));
+            memoryOnly = true;
+            Log::info(QStringLiteral("secure store: no keychain (the setting \"secure_store\" asks for memory); "
+                                     "secrets are kept for this run only"));
             return false;
         }
         return true;
-    }
-
-    void fallBack(const QString& why) {
-        if (fallback) return;
-        fallback = true;
-        Log::info(QStringLiteral("secure store: no keychain (%1); secrets are kept for this run only").arg(why));
-    }
-
-    // Judges a job's outcome; false (and the fallback) when the keychain is not usable.
-    bool usable(const std::optional<Outcome>& outcome, std::initializer_list<QKeychain::Error> fine) {
-        if (!outcome) {
-            fallBack(QStringLiteral("no answer from the keychain"));
-            return false;
-        }
-        if (outcome->error == QKeychain::NoError) return true;
-        for (QKeychain::Error e : fine)
-            if (outcome->error == e) return true;
-        fallBack(outcome->errorString.isEmpty() ? QStringLiteral("keychain error %1").arg(int(outcome->error))
-                                                : outcome->errorString);
-        return false;
     }
 };
 
@@ -127,28 +148,64 @@ Store& store() {
 
 QString slot(const QString& service, const QString& key) { return service + QLatin1Char('\n') + key; }
 
+const char* opName(Op op) {
+    switch (op) {
+    case Op::Read:
+        return "reading";
+    case Op::Write:
+        return "writing";
+    case Op::Delete:
+        return "removing";
+    default:
+        return "";
+    }
+}
+
+// Sends one job; `answered` (on the main thread) gets whether the keychain did it, with
+// the outcome. A failure is logged here, by key and error only.
+void send(Op op, const QString& service, const QString& key, const QString& value,
+          std::function<void(bool ok, const Outcome&)> answered = {}) {
+    Store& s = store();
+    ++s.pending;
+    Job job;
+    job.op = op;
+    job.service = service;
+    job.key = key;
+    job.value = value;
+    job.answered = [op, key, answered = std::move(answered)](const Outcome& outcome) {
+        Store& s = store();
+        bool ok = outcome.error == QKeychain::NoError;
+        // Nothing to read or to remove is an answer, not a failure.
+        if (op != Op::Write && outcome.error == QKeychain::EntryNotFound) ok = true;
+        {
+            QMutexLocker lock(&s.mutex);
+            --s.pending;
+            s.lastAnswerFailed = !ok;
+        }
+        if (!ok)
+            Log::info(QStringLiteral("secure store: %1 \"%2\" failed in the keychain (%3)")
+                          .arg(QLatin1String(opName(op)), key,
+                               outcome.errorString.isEmpty() ? QStringLiteral("error %1").arg(int(outcome.error))
+                                                             : outcome.errorString));
+        if (answered) answered(ok, outcome);
+    };
+    s.thread().enqueue(std::move(job));
+}
+
 } // namespace
 
 QString SecureStore::serviceName() { return QStringLiteral("torvask (%1)").arg(Settings::homeDirectory()); }
 
 std::optional<QString> SecureStore::value(const QString& key) {
     Store& s = store();
-    const QString service = serviceName();
     QMutexLocker lock(&s.mutex);
-    const auto known = s.remembered.constFind(slot(service, key));
-    if (known != s.remembered.cend()) return *known;
-    if (!s.keychainWanted()) return std::nullopt;
+    return s.remembered.value(slot(serviceName(), key), std::nullopt);
+}
 
-    const std::optional<Outcome> outcome = s.thread().run([service, key] {
-        auto* job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(key);
-        return job;
-    });
-    if (!s.usable(outcome, {QKeychain::EntryNotFound})) return std::nullopt;
-    std::optional<QString> found;
-    if (outcome->error == QKeychain::NoError) found = outcome->text;
-    s.remembered.insert(slot(service, key), found);
-    return found;
+bool SecureStore::isKnown(const QString& key) {
+    Store& s = store();
+    QMutexLocker lock(&s.mutex);
+    return s.remembered.contains(slot(serviceName(), key));
 }
 
 void SecureStore::setValue(const QString& key, const QString& value) {
@@ -160,13 +217,7 @@ void SecureStore::setValue(const QString& key, const QString& value) {
     s.remembered.insert(slot(service, key), value);
     // Saving a changed copy of a record rewrites its unchanged secrets: spare the keychain.
     if (unchanged || !s.keychainWanted()) return;
-    const std::optional<Outcome> outcome = s.thread().run([service, key, value] {
-        auto* job = new QKeychain::WritePasswordJob(service);
-        job->setKey(key);
-        job->setTextData(value);
-        return job;
-    });
-    s.usable(outcome, {});
+    send(Op::Write, service, key, value);
 }
 
 void SecureStore::removeValue(const QString& key) {
@@ -177,18 +228,75 @@ void SecureStore::removeValue(const QString& key) {
     const bool alreadyAbsent = known != s.remembered.cend() && !known->has_value();
     s.remembered.insert(slot(service, key), std::nullopt);
     if (alreadyAbsent || !s.keychainWanted()) return;
-    const std::optional<Outcome> outcome = s.thread().run([service, key] {
-        auto* job = new QKeychain::DeletePasswordJob(service);
-        job->setKey(key);
-        return job;
-    });
-    s.usable(outcome, {QKeychain::EntryNotFound});
+    send(Op::Delete, service, key, QString());
+}
+
+void SecureStore::load(const QStringList& keys, std::function<void(const Loaded&)> done) {
+    Store& s = store();
+    const QString service = serviceName();
+    QMutexLocker lock(&s.mutex);
+    if (!s.keychainWanted() || keys.isEmpty()) {
+        Dispatch::mainAsync([done = std::move(done), readable = !s.memoryOnly] {
+            if (done) done(Loaded{readable, {}});
+        });
+        return;
+    }
+    // The answers are gathered here and handed over with the last one.
+    auto loaded = std::make_shared<Loaded>();
+    loaded->readable = true;
+    auto left = std::make_shared<int>(int(keys.size()));
+    for (const QString& key : keys) {
+        send(Op::Read, service, key, QString(),
+             [service, key, loaded, left, done](bool ok, const Outcome& outcome) {
+                 if (!ok) {
+                     loaded->readable = false;
+                 } else if (outcome.error == QKeychain::NoError) {
+                     loaded->found.insert(key, outcome.text);
+                 }
+                 if (ok) {
+                     Store& s = store();
+                     QMutexLocker lock(&s.mutex);
+                     if (!s.remembered.contains(slot(service, key))) {
+                         std::optional<QString> value;
+                         if (outcome.error == QKeychain::NoError) value = outcome.text;
+                         s.remembered.insert(slot(service, key), value);
+                     }
+                 }
+                 if (--*left == 0 && done) done(*loaded);
+             });
+    }
+}
+
+void SecureStore::whenSettled(std::function<void()> done) {
+    Store& s = store();
+    QMutexLocker lock(&s.mutex);
+    if (!s.keychain) {
+        Dispatch::mainAsync(std::move(done));
+        return;
+    }
+    ++s.pending;
+    Job marker;
+    marker.answered = [done = std::move(done)](const Outcome&) {
+        Store& s = store();
+        {
+            QMutexLocker lock(&s.mutex);
+            --s.pending;
+        }
+        if (done) done();
+    };
+    s.thread().enqueue(std::move(marker));
 }
 
 bool SecureStore::usesKeychain() {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
-    return s.keychainWanted();
+    return s.keychainWanted() && !s.lastAnswerFailed;
+}
+
+int SecureStore::pendingJobs() {
+    Store& s = store();
+    QMutexLocker lock(&s.mutex);
+    return s.pending;
 }
 
 void SecureStore::forgetRemembered() {

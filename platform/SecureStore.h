@@ -1,32 +1,55 @@
 #pragma once
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 // Secrets (sign-in tokens, password digests) kept out of plain files: in the system
 // keychain (the Secret Service, through QtKeychain), under a service name of this app and
 // its home folder, so separate homes never see each other's secrets.
 //
-// The calls are synchronous, like the phone's keychain: each keychain job runs on a
-// thread of its own and the caller waits for it, within a bound, without running the
-// caller's event loop (so no other work of the app slips in while a secret is read).
-// Values read or written in this run are remembered, so repeated reads cost nothing.
+// Nothing here ever waits for the keychain: a keyring that asks the user for its password,
+// or a Secret Service that hangs, must not freeze the window. What this run knows is kept
+// in memory and is what reads return; writes and removals change memory at once and go to
+// the keychain in the background, one job after the other in the order they were asked,
+// so a removal asked after a write always wins, however late the keychain answers. What
+// the keychain holds from earlier runs is read with load().
 //
-// When there is no usable keychain (no session bus, no Secret Service, a locked or
-// refusing keyring, no answer within the bound), or the setting "secure_store" is
-// "memory", secrets live in memory for this run only; that is logged once. Secrets are
-// never written to the log.
+// A keychain job that fails is logged (the key and the keychain's error, never the secret);
+// memory keeps the value for the run. The setting "secure_store" "memory" keeps secrets
+// in memory only; that is logged once.
 class SecureStore {
 public:
+    // What this run knows of `key`: its text, or nullopt when it has none or is not known yet.
     static std::optional<QString> value(const QString& key);
+    // Whether this run knows `key`: written, removed or loaded (found or not found).
+    static bool isKnown(const QString& key);
     static void setValue(const QString& key, const QString& value);
     static void removeValue(const QString& key);
 
-    // Whether secrets currently go to the keychain (false once the run fell back to memory).
+    // What load() learnt: each key's text when the keychain has it; `readable` false when
+    // the keychain could not be asked or answered with an error (nothing is known then).
+    struct Loaded {
+        bool readable = false;
+        QMap<QString, QString> found;
+    };
+    // Reads `keys` from the keychain in the background, after every job asked before;
+    // `done` runs on the main thread. What it finds becomes known only for keys this run
+    // does not know by then (a write asked meanwhile is newer than what was read).
+    static void load(const QStringList& keys, std::function<void(const Loaded&)> done);
+    // `done` runs on the main thread once every job asked so far has been answered.
+    static void whenSettled(std::function<void()> done);
+
+    // Whether secrets go to the keychain: not when the setting asks for memory, nor after
+    // the keychain's last answer was an error.
     static bool usesKeychain();
     // The keychain's service name for this app and home folder.
     static QString serviceName();
+    // Keychain jobs asked and not answered yet.
+    static int pendingJobs();
 
-    // Tests: forget what this run remembers, so the next read goes to the keychain again,
-    // as after a restart. With no keychain, the secrets are gone, as they would be.
+    // Tests: forget what this run knows, as after a restart. With no keychain, the secrets
+    // are gone, as they would be.
     static void forgetRemembered();
 };

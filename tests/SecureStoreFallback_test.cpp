@@ -23,6 +23,11 @@ TEST(SecureStoreFallback, KeepsSecretsInMemoryForTheRunAndSaysSoOnce) {
 
     SecureStore::forgetRemembered(); // the end of the run
     EXPECT_EQ(SecureStore::value("test.token"), std::nullopt);
+    std::optional<SecureStore::Loaded> loaded;
+    SecureStore::load({"test.token"}, [&](const SecureStore::Loaded& l) { loaded = l; });
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return loaded.has_value(); }));
+    EXPECT_FALSE(loaded->readable) << "nothing outlives the run";
+    EXPECT_FALSE(SecureStore::isKnown("test.token"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AppHarness.h"
+#include "Clock.h"
 #include "DBMessage.h"
 #include "Envelope.h"
 #include "FirmServices.h"
@@ -37,7 +38,18 @@ QByteArray everythingUnderHome() {
 
 class SignInRecordTest : public ::testing::Test {
 protected:
-    void SetUp() override { SignInRecord::remove(); }
+    // Time stands still: the keychain's bound never runs out under a loaded machine.
+    void SetUp() override {
+        Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+        SignInRecord::remove();
+    }
+    // Runs the launch check and waits for it; whether the member is signed in after it.
+    static bool checkAtLaunch() {
+        std::optional<bool> signedIn;
+        SignInRecord::checkSecretsAtLaunch([&](bool s) { signedIn = s; });
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return signedIn.has_value(); }));
+        return signedIn.value_or(false);
+    }
 };
 
 TEST_F(SignInRecordTest, IsWrittenWholeFromDataInItsTextForms) {
@@ -86,17 +98,55 @@ TEST_F(SignInRecordTest, SecretsStayOutOfTheDefaultsFileAndTheLog) {
     EXPECT_FALSE(log.contains("9f8e7d6c-secret-token"));
     EXPECT_FALSE(log.contains("e10adc3949ba59abbe56e057f20f883e"));
 
-    // After a restart the record is read back; its secrets too while a keychain keeps them.
+    // After a restart the record is a sign-in again once the launch check has read its
+    // secrets back from the keychain; without a keychain it is no sign-in and goes.
     UserDefaults::reload();
     SecureStore::forgetRemembered();
-    const auto again = SignInRecord::record();
-    ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(again->value("Mobile"), "13800138000");
-    EXPECT_TRUE(SignInRecord::isLogin());
-    if (SecureStore::usesKeychain())
-        EXPECT_EQ(again->value("Token"), "9f8e7d6c-secret-token");
-    else
-        EXPECT_FALSE(again->contains("Token"));
+    EXPECT_EQ(SignInRecord::record()->value("Mobile"), "13800138000");
+    EXPECT_FALSE(SignInRecord::record()->contains("Token"));
+    EXPECT_FALSE(SignInRecord::isLogin()) << "not before its secrets are read";
+    const bool signedIn = checkAtLaunch();
+    EXPECT_EQ(signedIn, SecureStore::usesKeychain());
+    if (SecureStore::usesKeychain()) {
+        EXPECT_EQ(SignInRecord::record()->value("Token"), "9f8e7d6c-secret-token");
+        EXPECT_EQ(SignInRecord::record()->value("Pwd"), "e10adc3949ba59abbe56e057f20f883e");
+    } else {
+        EXPECT_EQ(SignInRecord::record(), std::nullopt);
+    }
+}
+
+// A record an earlier run left without its secrets in the keychain (no keychain then, a
+// keyring reset, a crash before the keychain took them) is no sign-in: it is removed.
+TEST_F(SignInRecordTest, ARecordWhoseSecretsCannotBeReadAtLaunchIsRemoved) {
+    if (!SecureStore::usesKeychain()) GTEST_SKIP() << "needs the test keyring (./test)";
+    const struct {
+        const char* why;
+        QStringList secretsKept;
+        bool signedIn;
+    } cases[] = {
+        {"both secrets kept", {"Token", "Pwd"}, true},
+        {"no secret kept", {}, false},
+        {"the token only", {"Token"}, false},
+        {"the password digest only", {"Pwd"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SignInRecord::writeFromData(json(loginData));
+        for (const QString& name : SignInRecord::secretKeys())
+            if (!c.secretsKept.contains(name)) SecureStore::removeValue("userkey." + name);
+        UserDefaults::reload();
+        SecureStore::forgetRemembered();
+        TestEnv::clearLog();
+        EXPECT_EQ(checkAtLaunch(), c.signedIn);
+        EXPECT_EQ(SignInRecord::isLogin(), c.signedIn);
+        EXPECT_EQ(SignInRecord::record().has_value(), c.signedIn);
+        EXPECT_EQ(UserDefaults::standard().contains(SignInRecord::key), c.signedIn) << "removed from the file too";
+        EXPECT_EQ(TestEnv::logLines().filter("secrets cannot be read").size(), c.signedIn ? 0 : 1);
+        EXPECT_FALSE(TestEnv::logLines().join('\n').contains("9f8e7d6c-secret-token"));
+    }
+    // A record saved in this run needs no check: its secrets are known.
+    SignInRecord::writeFromData(json(loginData));
+    EXPECT_TRUE(checkAtLaunch());
 }
 
 TEST_F(SignInRecordTest, IsLoginNeedsANonEmptyId) {
