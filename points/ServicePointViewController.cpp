@@ -135,10 +135,10 @@ void ServicePointViewController::autoRefreshList() {
 
 void ServicePointViewController::pressSelectPlaceBtn() {
     isStreet = false;
-    auto self = this->self();
+    // The panel's buttons live in this screen's view, so they never outlast the screen; a
+    // strong hold on it here would keep a closed screen alive for good.
     if (!PickerPriceView::preparePanel(
-            pickerPriceView, this, this, [self](Control*) { self->closePicker(); },
-            [self](Control*) { self->donePicker(); }))
+            pickerPriceView, this, this, [this](Control*) { closePicker(); }, [this](Control*) { donePicker(); }))
         return;
     streetLabel->setText(streetPlaceholder);
     pickerPriceView->showOn(view());

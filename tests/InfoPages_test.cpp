@@ -94,7 +94,8 @@ TEST_P(InfoPages, ToolsListTheAppsToolsAsLinks) {
                     {"增值服务", "增值服务"},
                     {"积分规则", "积分规则"},
                     {"我的红包", "我的红包"},
-                    {"运单资料", "运单资料"}});
+                    {"运单资料", "运单资料"},
+                    {"收送范围", "收送范围"}});
 }
 
 TEST_P(InfoPages, ExtendedServicesLinkTheServicePages) {
