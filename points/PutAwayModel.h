@@ -8,9 +8,12 @@ public:
     std::optional<QString> address, cname, coname, address_id, name, pname, sname;
 
     static QList<JsonField<PutAwayModel>> keyMap() {
-        return {{QStringLiteral("address"), &PutAwayModel::address}, {QStringLiteral("cname"), &PutAwayModel::cname},
-                {QStringLiteral("coname"), &PutAwayModel::coname},   {QStringLiteral("id"), &PutAwayModel::address_id},
-                {QStringLiteral("name"), &PutAwayModel::name},       {QStringLiteral("pname"), &PutAwayModel::pname},
+        return {{QStringLiteral("address"), &PutAwayModel::address},
+                {QStringLiteral("cname"), &PutAwayModel::cname},
+                {QStringLiteral("coname"), &PutAwayModel::coname},
+                {QStringLiteral("id"), &PutAwayModel::address_id},
+                {QStringLiteral("name"), &PutAwayModel::name},
+                {QStringLiteral("pname"), &PutAwayModel::pname},
                 {QStringLiteral("sname"), &PutAwayModel::sname}};
     }
 };

@@ -2,6 +2,7 @@
 
 #include "Image.h"
 #include "Nib.h"
+#include "Theme.h"
 #include "ui_PutAwayTableViewCell.h"
 
 REGISTER_NIB(PutAwayTableViewCell)
@@ -18,7 +19,7 @@ PutAwayTableViewCell::PutAwayTableViewCell(QWidget* parent)
     placeImageView->setImage(QStringLiteral("detail-place.png"));
     placeTwoLabel->setText(QStringLiteral("服务网点"));
     placeTwoLabel->setFont(Font::systemFontOfSize(16));
-    placeTwoLabel->setTextColor(QColor(0x0B, 0x6E, 0x8A));
+    placeTwoLabel->setTextColor(themeColor());
     placeOneLabel->setFont(Font::systemFontOfSize(15));
     placeOneLabel->setNumberOfLines(2);
     seperateLineView->setBackgroundColor(QColor(218, 219, 228));

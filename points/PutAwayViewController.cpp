@@ -7,12 +7,14 @@
 #include "Log.h"
 #include "LogFormat.h"
 #include "PathTools.h"
+#include "PickerRow.h"
 #include "ProgressHUD.h"
 #include "PutAwayTableViewCell.h"
 #include "ServiceDetailViewController.h"
 #include "Settings.h"
 #include "SignInRecord.h"
 #include "Storyboard.h"
+#include "Theme.h"
 
 #include <algorithm>
 
@@ -20,32 +22,6 @@ REGISTER_VIEW_CONTROLLER(PutAwayViewController)
 
 namespace {
 const QString cellIdentifier = QStringLiteral("PutAwayTableViewCell");
-const QColor lineColor(218, 219, 228);
-const QColor captionColor(102, 102, 102);
-const QColor buttonColor(0x0B, 0x6E, 0x8A);
-
-Button* pickerRow(View* root, double y, const QString& caption, Label** valueLabel, const QString& name) {
-    auto* row = new View(Rect{0, y, 320, 44}, root);
-    row->setBackgroundColor(Qt::white);
-    auto* bottom = new View(Rect{0, 43, 320, 1}, row);
-    bottom->setBackgroundColor(lineColor);
-    auto* captionLabel = new Label(Rect{15, 0, 70, 44}, row);
-    captionLabel->setFont(Font::systemFontOfSize(15));
-    captionLabel->setTextColor(captionColor);
-    captionLabel->setText(caption);
-    auto* value = new Label(Rect{85, 0, 205, 44}, row);
-    value->setObjectName(name);
-    value->setFont(Font::systemFontOfSize(14));
-    value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    *valueLabel = value;
-    auto* arrow = new Label(Rect{296, 0, 14, 44}, row);
-    arrow->setTextColor(QColor(199, 199, 204));
-    arrow->setFont(Font::systemFontOfSize(15));
-    arrow->setText(QStringLiteral(">"));
-    auto* button = new Button(Rect{0, 0, 320, 44}, row);
-    button->setObjectName(name + QStringLiteral("Btn"));
-    return button;
-}
 } // namespace
 
 PutAwayViewController::PutAwayViewController() {
@@ -59,16 +35,17 @@ std::shared_ptr<PutAwayViewController> PutAwayViewController::self() {
 void PutAwayViewController::buildScene() {
     View* root = view();
     root->setBackgroundColor(QColor(240, 240, 244));
-    placeBtn = pickerRow(root, 74, QStringLiteral("查询地"), &placeLabel, QStringLiteral("placeLabel"));
+    placeBtn = regionPickerRow(root, 74, QStringLiteral("查询地"), &placeLabel, QStringLiteral("placeLabel"));
     placeLabel->setText(placePlaceholder);
     placeBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) { pressChoosePlaceBtn(); });
-    streetBtn = pickerRow(root, 118, QStringLiteral("街道"), &streetLabel, QStringLiteral("streetLabel"));
+    streetBtn =
+        regionPickerRow(root, 117, QStringLiteral("街道"), &streetLabel, QStringLiteral("streetLabel"));
     streetLabel->setText(streetPlaceholder);
     streetBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) { pressChooseStreetBtn(); });
 
     searchBtn = new Button(Rect{20, 172, 280, 40}, root);
     searchBtn->setObjectName(QStringLiteral("searchBtn"));
-    searchBtn->setBackgroundColor(buttonColor);
+    searchBtn->setBackgroundColor(themeColor());
     searchBtn->setTitle(QStringLiteral("查询"));
     searchBtn->setTitleColor(Qt::white);
     searchBtn->setTitleColor(QColor(170, 170, 170), ControlStateHighlighted);
@@ -88,7 +65,8 @@ void PutAwayViewController::viewDidLoad() {
     titleLabel->setText(QStringLiteral("收送范围"));
     range = QString();
     const Rect t = puawayTableView->frame();
-    const double height = sharedAppDelegate() ? sharedAppDelegate()->mainFrame.height : Device::screenHeight();
+    const double height =
+        sharedAppDelegate() ? sharedAppDelegate()->mainFrame.height : Device::screenHeight();
     puawayTableView->setFrame(Rect{t.x, t.y, t.width, height - t.y});
     region.load(sharedAppDelegate() ? sharedAppDelegate()->database.get() : nullptr);
 }
@@ -100,15 +78,18 @@ void PutAwayViewController::pressChoosePlaceBtn() {
     // The panel's buttons live in this screen's view, so they never outlast the screen; a
     // strong hold on it here would keep a closed screen alive for good.
     if (!PickerPriceView::preparePanel(
-            pickerPriceView, this, this, [this](Control*) { closePicker(); }, [this](Control*) { donePicker(); }))
+            pickerPriceView, this, this, [this](Control*) { closePicker(); },
+            [this](Control*) { donePicker(); }))
         return;
     streetLabel->setText(streetPlaceholder);
     pickerPriceView->showOn(view());
     PickerView* picker = pickerPriceView->pricePicker;
     picker->reloadAllComponents();
     // The wheels open on the entries held, so that a confirm takes what they show.
-    const std::optional<RegionSelection::Region>* held[3] = {&region.provinceDic, &region.cityDic, &region.countryDic};
-    const QList<RegionSelection::Region>* rows[3] = {&region.provinceArray, &region.cityArray, &region.countryArray};
+    const std::optional<RegionSelection::Region>* held[3] = {&region.provinceDic, &region.cityDic,
+                                                             &region.countryDic};
+    const QList<RegionSelection::Region>* rows[3] = {&region.provinceArray, &region.cityArray,
+                                                     &region.countryArray};
     for (int c = 0; c < 3; ++c) {
         if (!*held[c]) continue;
         const qsizetype row = rows[c]->indexOf(**held[c]);
@@ -129,8 +110,9 @@ void PutAwayViewController::pressChooseStreetBtn() {
     // The wheel opens on the street held (the county's first until another is picked), so
     // that a confirm never names a street other than the one the wheel shows.
     if (!region.streetArray.isEmpty())
-        picker->selectRow(int(std::max<qsizetype>(0, region.streetDic ? region.streetArray.indexOf(*region.streetDic) : 0)),
-                          0, true);
+        picker->selectRow(
+            int(std::max<qsizetype>(0, region.streetDic ? region.streetArray.indexOf(*region.streetDic) : 0)),
+            0, true);
 }
 
 void PutAwayViewController::closePicker() {
@@ -191,7 +173,8 @@ void PutAwayViewController::getPutAwayInfoMethod() {
     };
     auto self = this->self();
     DBMessage::shareInstance()->callInterfaceByType(
-        params, QStringLiteral("Site/Range.ashx"), [self](const QJsonValue& answer) { self->rangeAnswered(answer); },
+        params, QStringLiteral("Site/Range.ashx"),
+        [self](const QJsonValue& answer) { self->rangeAnswered(answer); },
         [self](const HttpError& error) {
             Log::info(LogFormat::describe(error));
             ProgressHUD::showErrorWithStatus(QStringLiteral("查询失败"));
@@ -234,14 +217,16 @@ QWidget* PutAwayViewController::viewForHeaderInSection(TableView*, int) {
 }
 
 TableViewCell* PutAwayViewController::cellForRowAtIndexPath(TableView* tableView, IndexPath indexPath) {
-    auto* cell = qobject_cast<PutAwayTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(cellIdentifier));
+    auto* cell =
+        qobject_cast<PutAwayTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(cellIdentifier));
     if (!cell) cell = PathTools::initUCViewWithNibName<PutAwayTableViewCell>(cellIdentifier);
     if (!cell) return new TableViewCell(TableViewCellStyle::Default, cellIdentifier);
     const bool heading = indexPath.row == 0;
     cell->placeOneLabel->setHidden(heading);
     cell->placeTwoLabel->setHidden(!heading);
     cell->placeImageView->setHidden(!heading);
-    if (!heading) cell->placeOneLabel->setText(dataSourceArray.at(indexPath.row - 1).address.value_or(QString()));
+    if (!heading)
+        cell->placeOneLabel->setText(dataSourceArray.at(indexPath.row - 1).address.value_or(QString()));
     return cell;
 }
 

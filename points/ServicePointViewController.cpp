@@ -2,11 +2,12 @@
 
 #include "AppDelegate.h"
 #include "DBMessage.h"
-#include "Image.h"
 #include "Envelope.h"
+#include "Image.h"
 #include "Log.h"
 #include "LogFormat.h"
 #include "NotificationCenter.h"
+#include "PickerRow.h"
 #include "ProgressHUD.h"
 #include "ServiceDetailViewController.h"
 #include "ServiceListPointViewController.h"
@@ -14,45 +15,16 @@
 #include "Settings.h"
 #include "SignInRecord.h"
 #include "Storyboard.h"
+#include "Theme.h"
 
 #include <algorithm>
 
 REGISTER_VIEW_CONTROLLER(ServicePointViewController)
 
 namespace {
-const QColor lineColor(218, 219, 228);
-const QColor captionColor(102, 102, 102);
-const QColor buttonColor(0x0B, 0x6E, 0x8A);
 // The place label's text before a region is confirmed: at most two characters, so that the
 // checks on its length tell a confirmed region from none.
 const QString placePlaceholder = QStringLiteral("未选");
-
-// A white row with a caption on the left and a value label on the right; the button over
-// the whole row opens the picker.
-Button* pickerRow(View* face, double y, const QString& caption, Label** valueLabel, const QString& name) {
-    auto* row = new View(Rect{0, y, 320, 44}, face);
-    row->setBackgroundColor(Qt::white);
-    auto* top = new View(Rect{0, 0, 320, 1}, row);
-    top->setBackgroundColor(lineColor);
-    auto* bottom = new View(Rect{0, 43, 320, 1}, row);
-    bottom->setBackgroundColor(lineColor);
-    auto* captionLabel = new Label(Rect{15, 0, 60, 44}, row);
-    captionLabel->setFont(Font::systemFontOfSize(15));
-    captionLabel->setTextColor(captionColor);
-    captionLabel->setText(caption);
-    auto* value = new Label(Rect{80, 0, 210, 44}, row);
-    value->setObjectName(name);
-    value->setFont(Font::systemFontOfSize(14));
-    value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    *valueLabel = value;
-    auto* arrow = new Label(Rect{296, 0, 14, 44}, row);
-    arrow->setTextColor(QColor(199, 199, 204));
-    arrow->setFont(Font::systemFontOfSize(15));
-    arrow->setText(QStringLiteral(">"));
-    auto* button = new Button(Rect{0, 0, 320, 44}, row);
-    button->setObjectName(name + QStringLiteral("Btn"));
-    return button;
-}
 } // namespace
 
 ServicePointViewController::ServicePointViewController() {
@@ -86,7 +58,7 @@ void ServicePointViewController::buildSearchFace() {
     segmentedControl = new SegmentedControl({QStringLiteral("网点查询"), QStringLiteral("我的关注")}, root);
     segmentedControl->setObjectName(QStringLiteral("segmentedControl"));
     segmentedControl->setFrame(Rect{40, 75, 240, 29});
-    segmentedControl->setTintColor(buttonColor);
+    segmentedControl->setTintColor(themeColor());
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->addTarget(ControlEvent::ValueChanged, [this](Control* sender) {
         pressChangeSegmentAction(qobject_cast<SegmentedControl*>(sender));
@@ -95,16 +67,16 @@ void ServicePointViewController::buildSearchFace() {
     const double faceTop = 114;
     viewOne = new View(Rect{0, faceTop, 320, height - faceTop}, root);
     viewOne->setObjectName(QStringLiteral("viewOne"));
-    placeBtn = pickerRow(viewOne, 10, QStringLiteral("地区"), &placeLabel, QStringLiteral("placeLabel"));
+    placeBtn = regionPickerRow(viewOne, 10, QStringLiteral("地区"), &placeLabel, QStringLiteral("placeLabel"));
     placeLabel->setText(placePlaceholder);
     placeBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) { pressSelectPlaceBtn(); });
-    streetBtn = pickerRow(viewOne, 53, QStringLiteral("街道"), &streetLabel, QStringLiteral("streetLabel"));
+    streetBtn = regionPickerRow(viewOne, 53, QStringLiteral("街道"), &streetLabel, QStringLiteral("streetLabel"));
     streetLabel->setText(streetPlaceholder);
     streetBtn->addTarget(ControlEvent::TouchUpInside, [this](Control*) { pressSelectStreetBtn(); });
 
     searchBtn = new Button(Rect{20, 127, 280, 44}, viewOne);
     searchBtn->setObjectName(QStringLiteral("searchBtn"));
-    searchBtn->setBackgroundColor(buttonColor);
+    searchBtn->setBackgroundColor(themeColor());
     searchBtn->setTitle(QStringLiteral("查询"));
     searchBtn->setTitleColor(Qt::white);
     searchBtn->setTitleColor(QColor(170, 170, 170), ControlStateHighlighted);

@@ -89,7 +89,8 @@ protected:
     }
 
     PutAwayTableViewCell* row(PutAwayViewController* vc, int r) {
-        return qobject_cast<PutAwayTableViewCell*>(vc->puawayTableView->cellForRowAtIndexPath(IndexPath::forRow(r, 0)));
+        return qobject_cast<PutAwayTableViewCell*>(
+            vc->puawayTableView->cellForRowAtIndexPath(IndexPath::forRow(r, 0)));
     }
 
     void shot(const QString& name) {
@@ -144,7 +145,8 @@ TEST_F(PutAway, PickersSendTheHeldEntriesAndTheHeldStreetEvenAfterThePlacePicker
     EXPECT_EQ(vc->streetLabel->text(), "选择街道");
     query(vc);
     EXPECT_EQ(services.main.lastRequest().form,
-              (QMap<QString, QString>{{"province", "33"}, {"city", "3301"}, {"county", "330102"}, {"stree", "330102001"}}))
+              (QMap<QString, QString>{
+                  {"province", "33"}, {"city", "3301"}, {"county", "330102"}, {"stree", "330102001"}}))
         << "the county's first street goes with the query";
     // The empty "Site": the new range text and no rows at all.
     EXPECT_EQ(headingText(vc), "3公里");
@@ -186,8 +188,9 @@ TEST_F(PutAway, PickersSendTheHeldEntriesAndTheHeldStreetEvenAfterThePlacePicker
     h.tap(vc->pickerPriceView->confirmBtn);
     EXPECT_EQ(vc->streetLabel->text(), "选择街道");
     query(vc);
-    EXPECT_EQ(services.main.lastRequest().form,
-              (QMap<QString, QString>{{"province", "33"}, {"city", "3301"}, {"county", "330106"}, {"stree", ""}}));
+    EXPECT_EQ(
+        services.main.lastRequest().form,
+        (QMap<QString, QString>{{"province", "33"}, {"city", "3301"}, {"county", "330106"}, {"stree", ""}}));
 
     // A city without counties: two names on the label, no county and no street sent.
     choosePlace(vc, 1); // 广东省/东莞市
@@ -195,14 +198,16 @@ TEST_F(PutAway, PickersSendTheHeldEntriesAndTheHeldStreetEvenAfterThePlacePicker
     EXPECT_EQ(wheel(vc)->numberOfRowsInComponent(2), 0);
     query(vc);
     const WireRequest r = services.main.lastRequest();
-    EXPECT_EQ(r.form, (QMap<QString, QString>{{"province", "44"}, {"city", "4419"}, {"county", ""}, {"stree", ""}}));
+    EXPECT_EQ(r.form,
+              (QMap<QString, QString>{{"province", "44"}, {"city", "4419"}, {"county", ""}, {"stree", ""}}));
     EXPECT_FALSE(r.form.contains("token"));
     EXPECT_EQ(services.main.requestCount("Site/Range.ashx"), 4) << "a query was sent twice";
 }
 
 TEST_F(PutAway, TwoPointsGiveAHeadingRowAndTheirAddressesWhichOpenTheirDetails) {
-    services.main.replyJson("Site/Range.ashx",
-                            rangeAnswer("5公里", QJsonArray{rangePoint("11", "解放路1号"), rangePoint("12", "湖滨路3号")}));
+    services.main.replyJson(
+        "Site/Range.ashx",
+        rangeAnswer("5公里", QJsonArray{rangePoint("11", "解放路1号"), rangePoint("12", "湖滨路3号")}));
     services.main.replyJson("Site/Show.ashx", QJsonObject{{"IsSuccess", false}, {"Msg", "无"}});
     PutAwayViewController* vc = open();
     ASSERT_NE(vc, nullptr);
@@ -254,10 +259,10 @@ TEST_F(PutAway, RefusedBrokenAndOddAnswersNeverLeaveAWrongList) {
     choosePlace(vc, 0);
 
     // Records with nulls: a null item names no point, a record of nulls lists an empty address.
-    services.main.replyJsonOnce(
-        "Site/Range.ashx",
-        rangeAnswer("2公里", QJsonArray{rangePoint("1", "A路"), QJsonValue::Null,
-                                        QJsonObject{{"id", QJsonValue::Null}, {"address", QJsonValue::Null}}}));
+    services.main.replyJsonOnce("Site/Range.ashx",
+                                rangeAnswer("2公里", QJsonArray{rangePoint("1", "A路"), QJsonValue::Null,
+                                                                QJsonObject{{"id", QJsonValue::Null},
+                                                                            {"address", QJsonValue::Null}}}));
     query(vc);
     ASSERT_EQ(vc->puawayTableView->numberOfRowsInSection(0), 3);
     EXPECT_EQ(row(vc, 2)->placeOneLabel->text(), "");
@@ -270,13 +275,16 @@ TEST_F(PutAway, RefusedBrokenAndOddAnswersNeverLeaveAWrongList) {
     const Case kept[] = {
         {"refused", [](FirmService& s) { s.replyJsonOnce("Site/Range.ashx", refusal("系统繁忙", 3)); },
          "error:系统繁忙"},
-        {"not JSON", [](FirmService& s) { s.replyOnce("Site/Range.ashx", 200, "text/html", "<html>busy</html>"); },
+        {"not JSON",
+         [](FirmService& s) { s.replyOnce("Site/Range.ashx", 200, "text/html", "<html>busy</html>"); },
          "error:查询失败"},
-        {"server error", [](FirmService& s) { s.replyOnce("Site/Range.ashx", 502, "text/html", "bad gateway"); },
+        {"server error",
+         [](FirmService& s) { s.replyOnce("Site/Range.ashx", 502, "text/html", "bad gateway"); },
          "error:查询失败"},
         {"dropped mid-answer",
          [](FirmService& s) {
-             s.closeMidAnswer("Site/Range.ashx", 200, "application/json", R"({"IsSuccess":true,"Range":"9","Site":[]})");
+             s.closeMidAnswer("Site/Range.ashx", 200, "application/json",
+                              R"({"IsSuccess":true,"Range":"9","Site":[]})");
          },
          "error:查询失败"},
     };
@@ -294,7 +302,8 @@ TEST_F(PutAway, RefusedBrokenAndOddAnswersNeverLeaveAWrongList) {
     services.main.clearReplies();
 
     // No "Range" leaves the heading empty; a null or non-list "Site" lists nothing.
-    for (const QJsonValue& site : {QJsonValue(QJsonValue::Null), QJsonValue("many"), QJsonValue(QJsonObject{})}) {
+    for (const QJsonValue& site :
+         {QJsonValue(QJsonValue::Null), QJsonValue("many"), QJsonValue(QJsonObject{})}) {
         services.main.replyJsonOnce("Site/Range.ashx", rangeAnswer(QJsonValue::Undefined, site));
         query(vc);
         EXPECT_EQ(headingText(vc), "");
@@ -314,9 +323,11 @@ TEST_F(PutAway, LeavingWithAQueryOutKeepsTheWindowPaintingAndTheAnswerLandsHarml
     std::shared_future<void> released = release->get_future().share();
     services.main.replyBy("Site/Range.ashx", [released](const WireRequest&) {
         released.wait_for(std::chrono::milliseconds(TestEnv::generousWaitMs));
-        return FirmService::Answer{200, "application/json",
-                                   R"({"IsSuccess":true,"Range":"1公里","Site":[{"id":"5","address":"A路"}]})",
-                                   {}};
+        return FirmService::Answer{
+            200,
+            "application/json",
+            R"({"IsSuccess":true,"Range":"1公里","Site":[{"id":"5","address":"A路"}]})",
+            {}};
     });
     PutAwayViewController* vc = open();
     ASSERT_NE(vc, nullptr);
@@ -342,7 +353,8 @@ TEST_F(PutAway, LeavingWithAQueryOutKeepsTheWindowPaintingAndTheAnswerLandsHarml
 
 TEST_F(PutAwaySmallScreen, AThousandPointsScrollDownAndBackWithTheHeadingRowWhole) {
     QJsonArray many;
-    for (int i = 0; i < 1000; ++i) many.append(rangePoint(QString::number(i), QStringLiteral("解放路%1号").arg(i)));
+    for (int i = 0; i < 1000; ++i)
+        many.append(rangePoint(QString::number(i), QStringLiteral("解放路%1号").arg(i)));
     services.main.replyJson("Site/Range.ashx", rangeAnswer("10公里", many));
     PutAwayViewController* vc = open();
     ASSERT_NE(vc, nullptr);
