@@ -16,8 +16,6 @@
 #include "Storyboard.h"
 #include "Theme.h"
 
-#include <algorithm>
-
 REGISTER_VIEW_CONTROLLER(PutAwayViewController)
 
 namespace {
@@ -109,10 +107,7 @@ void PutAwayViewController::pressChooseStreetBtn() {
     picker->reloadAllComponents();
     // The wheel opens on the street held (the county's first until another is picked), so
     // that a confirm never names a street other than the one the wheel shows.
-    if (!region.streetArray.isEmpty())
-        picker->selectRow(
-            int(std::max<qsizetype>(0, region.streetDic ? region.streetArray.indexOf(*region.streetDic) : 0)),
-            0, true);
+    if (!region.streetArray.isEmpty()) picker->selectRow(region.heldStreetRow(), 0, true);
 }
 
 void PutAwayViewController::closePicker() {

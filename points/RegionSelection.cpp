@@ -4,6 +4,8 @@
 #include "Image.h"
 #include "Label.h"
 
+#include <algorithm>
+
 namespace {
 std::optional<RegionSelection::Region> firstOf(const QList<RegionSelection::Region>& rows) {
     if (rows.isEmpty()) return std::nullopt;
@@ -70,6 +72,10 @@ void RegionSelection::pickRegion(int row, int component) {
 void RegionSelection::pickStreet(int row) {
     if (row < 0 || row >= streetArray.size()) return;
     streetDic = streetArray.at(row);
+}
+
+int RegionSelection::heldStreetRow() const {
+    return streetDic ? int(std::max<qsizetype>(0, streetArray.indexOf(*streetDic))) : 0;
 }
 
 int RegionSelection::rowCount(int component) const {

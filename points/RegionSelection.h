@@ -29,6 +29,8 @@ public:
     void pickStreet(int row);
 
     int rowCount(int component) const;
+    // The row of the held street in the street list (0 when none is held).
+    int heldStreetRow() const;
     QString name(int row, int component) const;
 
     // "<province>/<city>/<county>", or "<province>/<city>" where the city has no counties.

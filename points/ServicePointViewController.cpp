@@ -134,7 +134,9 @@ void ServicePointViewController::pressSelectStreetBtn() {
     pickerPriceView->showOn(view());
     PickerView* picker = pickerPriceView->pricePicker;
     picker->reloadAllComponents();
-    if (!region.streetArray.isEmpty()) picker->selectRow(0, 0, true);
+    // The wheel opens on the street held (the county's first until another is picked), so
+    // that a confirm never names a street other than the one the wheel shows.
+    if (!region.streetArray.isEmpty()) picker->selectRow(region.heldStreetRow(), 0, true);
 }
 
 void ServicePointViewController::closePicker() {

@@ -117,6 +117,9 @@ TEST_F(ServicePoint, AConfirmedStreetIsSentUntilTheRegionPickerOpensAgain) {
     pick(wheel(vc), 1, 0);
     h.tap(vc->pickerPriceView->confirmBtn);
     EXPECT_EQ(vc->streetLabel->text(), "湖滨街道");
+    h.tap(vc->streetBtn);
+    EXPECT_EQ(wheel(vc)->selectedRowInComponent(0), 1) << "the wheel shows the street a confirm takes";
+    h.tap(vc->pickerPriceView->cancelBtn);
     search(vc);
     EXPECT_EQ(services.main.lastRequest().form["stree"], "330102002");
 
