@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <zlib.h>
 #if QT_CONFIG(ssl)
 #include <QSslSocket>
@@ -89,8 +90,12 @@ QByteArray lastHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const
 enum class Inflated { Done, TooLarge, Broken };
 Inflated inflateBody(const QByteArray& in, qint64 limit, bool gzip, QByteArray* out) {
     // gzip: its own header; deflate: a zlib stream, though some servers send it raw.
-    for (const int windowBits :
-         gzip ? std::initializer_list<int>{15 + 16} : std::initializer_list<int>{15, -15}) {
+    // (Static arrays: the arrays behind braced lists chosen by ?: would end with that expression.)
+    static constexpr int gzipWindows[] = {15 + 16};
+    static constexpr int deflateWindows[] = {15, -15};
+    const std::span<const int> windows =
+        gzip ? std::span<const int>(gzipWindows) : std::span<const int>(deflateWindows);
+    for (const int windowBits : windows) {
         z_stream stream{};
         if (inflateInit2(&stream, windowBits) != Z_OK) return Inflated::Broken;
         const auto end = qScopeGuard([&] { inflateEnd(&stream); });

@@ -268,6 +268,7 @@ TEST_F(Confirmation, OrderAnswers) {
         launch();
         ConfirmOrderViewController* confirm = fillAndSubmit();
         ASSERT_NE(confirm, nullptr);
+        const std::weak_ptr<ViewController> screen = confirm->weak_from_this();
         ProgressHUD::clearHistory();
         tapConfirm(confirm);
         ASSERT_TRUE(h->waitFor([this] { return h->hudHistory().size() >= 2; }));
@@ -276,7 +277,11 @@ TEST_F(Confirmation, OrderAnswers) {
         EXPECT_EQ(h->tabs()->presentedViewController() == h->app()->loginNv, c.signedOut);
         EXPECT_EQ(stackSize(), c.home ? 1u : 3u);
         EXPECT_EQ(services.main.requestCount("Order/Add.ashx"), 1);
-        EXPECT_FALSE(confirm->isSubmitting());
+        // Back home, the confirmation is gone with its request; otherwise it is ready again.
+        if (c.home)
+            EXPECT_TRUE(screen.expired());
+        else
+            EXPECT_FALSE(confirm->isSubmitting());
     }
 }
 

@@ -121,9 +121,10 @@ TEST(HttpResponseParser, AHeadWithTooManyFieldsIsRefused) {
     EXPECT_EQ(parser.feed(wire + "\r\n"), State::Malformed);
 }
 
-QByteArray gzip(const QByteArray& data) {
+// windowBits as zlib takes them: 15 + 16 a gzip file, 15 a zlib stream, -15 a raw deflate stream.
+QByteArray compress(const QByteArray& data, int windowBits) {
     z_stream s{};
-    deflateInit2(&s, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    deflateInit2(&s, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&s, uLong(data.size()))) + 64, '\0');
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     s.avail_in = uInt(data.size());
@@ -133,6 +134,10 @@ QByteArray gzip(const QByteArray& data) {
     out.resize(qsizetype(s.total_out));
     deflateEnd(&s);
     return out;
+}
+
+QByteArray gzip(const QByteArray& data) {
+    return compress(data, 15 + 16);
 }
 
 struct Result {
@@ -174,6 +179,20 @@ TEST_F(HttpClientTest, CompressedAnswersArriveDecodedAndABombIsRefused) {
     EXPECT_TRUE(headers.contains(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"))));
     EXPECT_EQ(server.lastRequest().header("Accept-Encoding"), "gzip, deflate");
     EXPECT_EQ(server.lastRequest().header("Connection"), "close");
+
+    // "deflate" is a zlib stream, though some servers send the raw stream: both are read.
+    for (const int windowBits : {15, -15}) {
+        const QString operation = QStringLiteral("deflate%1").arg(windowBits);
+        server.replyBy(operation, [text, windowBits](const WireRequest&) {
+            return FirmService::Answer{200,
+                                       "application/octet-stream",
+                                       compress(text, windowBits),
+                                       {{"Content-Encoding", "deflate"}}};
+        });
+        auto deflated = fetch(client, url(operation));
+        ASSERT_TRUE(deflated->answer) << windowBits << ": " << deflated->error->description().toStdString();
+        EXPECT_EQ(deflated->answer->response.body, text) << windowBits;
+    }
 
     // A small answer that would unpack past the bound.
     client.setMaximumAnswerSize(1024 * 1024);

@@ -10,6 +10,7 @@
 #include "SignInRecord.h"
 #include "TestEnv.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace PointsSupport;
@@ -83,6 +84,20 @@ TEST_F(ServicePoint, AFreshScreenAsksForARegionBeforeSearchingOrPickingAStreet) 
     EXPECT_EQ(vc->pickerPriceView, nullptr) << "the street picker opened before a region was confirmed";
     h.settle();
     EXPECT_EQ(services.main.requestCount(), 0);
+}
+
+TEST_F(ServicePoint, ALeftScreenGoesWithItsPicker) {
+    ServicePointViewController* vc = open();
+    ASSERT_NE(vc, nullptr);
+    chooseRegion(vc, 0, 0, 0);
+    const std::weak_ptr<ViewController> left = vc->sharedFromThis();
+    const QPointer<PickerPriceView> panel = vc->pickerPriceView;
+    ASSERT_FALSE(panel.isNull());
+    h.tap(vc->view()->findChild<Button*>("leftBtn"));
+    vc = nullptr;
+    h.settle();
+    EXPECT_TRUE(left.expired()) << "the picker's buttons kept the screen";
+    EXPECT_TRUE(panel.isNull());
 }
 
 TEST_F(ServicePoint, ACityWithoutCountiesSearchesWithAnEmptyCountyAndNoPointsStayOnTheSearch) {
