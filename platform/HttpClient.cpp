@@ -29,10 +29,21 @@
 namespace {
 
 // Where every connection lives: a child of the application, so connections still open
-// when the application goes away are closed with it and let go of their transfers.
+// when the application goes away are closed with it and let go of their transfers. Their
+// handlers are cut first: a socket says it disconnected from inside its own destructor, when
+// it is no longer a whole QTcpSocket, and nobody is left to hear about the request anyway.
+class ConnectionHome : public QObject {
+public:
+    using QObject::QObject;
+    ~ConnectionHome() override {
+        for (QObject* connection : children())
+            QObject::disconnect(connection, nullptr, nullptr, nullptr);
+    }
+};
+
 QObject* connectionHome() {
     static QPointer<QObject> home;
-    if (!home) home = new QObject(QCoreApplication::instance());
+    if (!home) home = new ConnectionHome(QCoreApplication::instance());
     return home;
 }
 

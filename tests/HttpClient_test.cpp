@@ -4,6 +4,8 @@
 #include "TestEnv.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <zlib.h>
@@ -257,6 +259,25 @@ TEST_F(HttpClientTest, AHeaderValueCannotAddLinesOfItsOwn) {
     EXPECT_FALSE(server.lastRequest().hasHeader("X-Injected"));
     EXPECT_FALSE(server.lastRequest().hasHeader("X-Note"));
     EXPECT_EQ(server.lastRequest().header("X-Plain"), "kept");
+}
+
+// Defined last, so it runs last: its request is still out when the application ends. The
+// connection closes with the application and the request is let go without a word; neither
+// callback runs while everything goes (a closing connection was once read while half
+// destroyed, which the sanitizer build reports).
+TEST(HttpClientAtExit, ARequestStillOutWhenTheApplicationEndsIsLetGo) {
+    FirmService server{QStringLiteral("/"), TestEnv::loopbackAddress(), 0};
+    ASSERT_TRUE(server.start());
+    server.neverAnswer("held");
+    HttpClient client;
+    const auto tooLate = [] {
+        std::fputs("a callback ran while the application ended\n", stderr);
+        std::_Exit(1);
+    };
+    client.GET(
+        "http://" + server.hostAndPort() + "/held", {}, [tooLate](const HttpAnswer&) { tooLate(); },
+        [tooLate](const HttpError&) { tooLate(); });
+    ASSERT_TRUE(server.waitForRequests("held"));
 }
 
 } // namespace
