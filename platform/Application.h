@@ -40,7 +40,9 @@ public:
     static constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
     // The entry point: makes the Qt application, launches with the delegate and runs the
-    // event loop. "--self-test" quits with 0 once the first frame is drawn.
+    // event loop. "--self-test" quits with 0 once the first frame is drawn, and logs when
+    // main, the application object, launch and the first frame came (monotonic clock, ns)
+    // and how many shared libraries were mapped then, for the start-up benchmark.
     static int main(int argc, char** argv, const DelegateFactory& factory);
     // What the process must set before the Qt application object is made (tests and
     // benchmarks that make their own call it too).

@@ -7,14 +7,9 @@
 #include "ProgressHUD.h"
 #include "Settings.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
+#include "ModuleLoader.h"
+
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <zbar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,20 +49,18 @@ private:
     QImage image_;
 };
 
-// The crop in frame pixels; empty when nothing of the frame is left to scan.
-QRect cropInPixels(const Rect& crop, int width, int height) {
-    const double x0 = std::clamp(crop.x, 0.0, 1.0), y0 = std::clamp(crop.y, 0.0, 1.0);
-    const double x1 = std::clamp(crop.x + crop.width, 0.0, 1.0),
-                 y1 = std::clamp(crop.y + crop.height, 0.0, 1.0);
-    const int left = int(std::lround(x0 * width)), top = int(std::lround(y0 * height));
-    const int right = int(std::lround(x1 * width)), bottom = int(std::lround(y1 * height));
-    if (right <= left || bottom <= top) return {};
-    return QRect(left, top, right - left, bottom - top);
-}
+const QString kModuleFile = QStringLiteral("libtorvask_scan.so");
+
+ScanModule* scanModule() { return loadModule<ScanModule>(kModuleFile, QStringLiteral("scan_module")); }
+
+void logInfo(const QString& text) { Log::info(text); }
 
 } // namespace
 
-BarcodeReaderController::BarcodeReaderController() = default;
+// The module is loaded with the first reader, on the main thread, before any frame is decoded.
+BarcodeReaderController::BarcodeReaderController() { scanModule(); }
+
+bool BarcodeReaderController::moduleLoaded() { return ModuleLoader::isLoaded(kModuleFile); }
 
 BarcodeReaderController::~BarcodeReaderController() {
     stopCamera();
@@ -195,44 +188,32 @@ BarcodeReaderController::Source BarcodeReaderController::chosenSource() const {
 }
 
 void BarcodeReaderController::startCamera() {
-    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-    if (cameras.isEmpty()) {
+    ScanModule* module = scanModule();
+    if (!module || !module->hasCamera() || !videoSink()) {
         Log::info(QStringLiteral("Barcode reader: no camera available"));
         cameraUnavailable();
         return;
     }
-    QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) device = cameras.first();
-    camera_ = new QCamera(device, this);
-    session_ = new QMediaCaptureSession(this);
-    session_->setCamera(camera_);
-    session_->setVideoSink(videoSink());
-    connect(camera_, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& message) {
+    camera_ = module->startCamera(videoSink(), this, [this](const QString& message) {
         Log::info(QStringLiteral("Barcode reader: camera error: %1").arg(message));
         cameraUnavailable();
     });
-    camera_->start();
+    if (!camera_) {
+        Log::info(QStringLiteral("Barcode reader: no camera available"));
+        cameraUnavailable();
+    }
 }
 
 QVideoSink* BarcodeReaderController::videoSink() {
     if (!sink_) {
-        sink_ = new QVideoSink(this);
-        // Frames may come from the capture thread; they are handled on the main thread.
-        connect(
-            sink_, &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame& frame) { frameArrived(frame); }, Qt::QueuedConnection);
+        if (ScanModule* module = scanModule())
+            sink_ = module->createVideoSink(this, [this](const QImage& image) { frameArrived(image); });
     }
     return sink_;
 }
 
 void BarcodeReaderController::stopCamera() {
-    if (camera_) {
-        camera_->disconnect(this);
-        camera_->stop();
-    }
-    delete session_;
-    delete camera_;
-    session_ = nullptr;
+    delete camera_.data();
     camera_ = nullptr;
 }
 
@@ -250,10 +231,8 @@ void BarcodeReaderController::cameraUnavailable() {
     });
 }
 
-void BarcodeReaderController::frameArrived(const QVideoFrame& frame) {
-    if (finished_) return;
-    const QImage image = frame.toImage();
-    if (image.isNull()) return;
+void BarcodeReaderController::frameArrived(const QImage& image) {
+    if (finished_ || image.isNull()) return;
     showFrame(image);
     if (decoding_->exchange(true)) return;
     QPointer<BarcodeReaderController> self(this);
@@ -331,67 +310,10 @@ Rect BarcodeReaderController::frameAreaForScreenRect(const Rect& rect, const Siz
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-namespace {
-
-// Scans the crop of a grey image; zbar wants the rows packed, a QImage pads each to 4 bytes.
-QList<BarcodeSymbol> scanGrey(zbar::ImageScanner& scanner, const QImage& grey, const QRect& crop) {
-    const int width = grey.width(), height = grey.height();
-    std::string packed;
-    const void* data = grey.constBits();
-    if (grey.bytesPerLine() != width) {
-        packed.resize(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y)
-            std::copy_n(grey.constScanLine(y), width, packed.data() + size_t(y) * size_t(width));
-        data = packed.data();
-    }
-    zbar::Image frame(unsigned(width), unsigned(height), "Y800", data,
-                      static_cast<unsigned long>(size_t(width) * size_t(height)));
-    frame.set_crop(unsigned(crop.x()), unsigned(crop.y()), unsigned(crop.width()), unsigned(crop.height()));
-    QList<BarcodeSymbol> symbols;
-    if (scanner.scan(frame) > 0) {
-        for (zbar::Image::SymbolIterator it = frame.symbol_begin(); it != frame.symbol_end(); ++it) {
-            const std::string bytes = it->get_data();
-            symbols.append({QString::fromStdString(it->get_type_name()),
-                            QByteArray(bytes.data(), qsizetype(bytes.size()))});
-        }
-    }
-    return symbols;
-}
-
-QImage toGrey(const QImage& image) {
-    return image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
-}
-
-} // namespace
-
 QList<BarcodeSymbol> BarcodeReaderController::decode(const QImage& image, const BarcodeScanSettings& settings,
                                                      BarcodeDecodePass* foundBy) {
     if (foundBy) *foundBy = BarcodeDecodePass::None;
-    if (image.isNull()) return {};
-    const QRect crop = cropInPixels(settings.crop, image.width(), image.height());
-    if (crop.isEmpty()) return {};
-
-    zbar::ImageScanner scanner;
-    for (const BarcodeScanSettings::Config& c : settings.configs) {
-        if (scanner.set_config(zbar::zbar_symbol_type_t(c.symbology), zbar::zbar_config_t(c.config),
-                               c.value) != 0)
-            Log::info(QStringLiteral("Barcode reader: zbar refused setting %1 of symbology %2")
-                          .arg(c.config)
-                          .arg(c.symbology));
-    }
-
-    // The scan-frame area first: only its pixels are made grey and scanned. When it covers
-    // the whole crop there is nothing to gain, and the crop is scanned once.
-    const QRect area = cropInPixels(settings.scanArea, image.width(), image.height()).intersected(crop);
-    if (!area.isEmpty() && area != crop) {
-        const QImage part = toGrey(image.copy(area));
-        QList<BarcodeSymbol> symbols = scanGrey(scanner, part, part.rect());
-        if (!symbols.isEmpty()) {
-            if (foundBy) *foundBy = BarcodeDecodePass::ScanArea;
-            return symbols;
-        }
-    }
-    QList<BarcodeSymbol> symbols = scanGrey(scanner, toGrey(image), crop);
-    if (foundBy && !symbols.isEmpty()) *foundBy = BarcodeDecodePass::WholeCrop;
-    return symbols;
+    ScanModule* module = scanModule();
+    if (!module) return {};
+    return module->decode(image, settings, foundBy, logInfo);
 }

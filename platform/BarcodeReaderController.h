@@ -1,5 +1,6 @@
 #pragma once
 #include "Geometry.h"
+#include "ScanModule.h"
 #include "ViewController.h"
 
 #include <QByteArray>
@@ -11,19 +12,7 @@
 #include <memory>
 
 class BarcodeReaderController;
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
 class QVideoSink;
-
-// One decoded bar code: zbar's name of its symbology ("CODE-128") and its data as decoded.
-struct BarcodeSymbol {
-    QString typeName;
-    QByteArray data;
-};
-
-// Which scan of a frame found its symbols: the scan-frame area first, the whole crop after it.
-enum class BarcodeDecodePass { None, ScanArea, WholeCrop };
 
 // What the reader hands its delegate: the symbols of the frame that decoded, and which
 // scan of that frame found them.
@@ -43,29 +32,13 @@ public:
     virtual void readerControllerDidFailToRead(BarcodeReaderController* reader, bool retry) = 0;
 };
 
-// How zbar scans a frame: symbology settings applied in order over zbar's defaults, and
-// the part of the frame scanned, normalised to 0..1.
-struct BarcodeScanSettings {
-    struct Config {
-        int symbology = 0; // zbar_symbol_type_t; 0 = every symbology
-        int config = 0;    // zbar_config_t
-        int value = 0;
-    };
-    QList<Config> configs;
-    Rect crop{0, 0, 1, 1};
-    // Where the code is expected, normalised to the frame like the crop. When not empty,
-    // this part of the crop is scanned first and the whole crop only when nothing is found
-    // there: a code held in the frame decodes in a fraction of the time, one elsewhere is
-    // still found.
-    Rect scanArea{0, 0, 0, 0};
-};
-
 // A full-screen camera reader that decodes bar codes with zbar. The camera picture fills
 // the screen, the presenter's overlay lies over it, and the first frame in which zbar finds
 // a symbol ends the reading. The "camera" setting chooses where frames come from:
 // empty for the system's camera, "none" for no camera at all, "feed" for frames given only
 // through feedImage(), "file:<path>" for one image file shown and scanned as the camera's
-// frame (desktop use without a camera).
+// frame (desktop use without a camera). The camera and zbar live in the scan module
+// (libtorvask_scan.so), loaded when the first reader is made.
 class BarcodeReaderController : public ViewController {
     Q_OBJECT
 public:
@@ -103,8 +76,11 @@ public:
     bool feedImageFile(const QString& path);
 
     // Where the camera's frames arrive; frames set here by other sources are read the
-    // same way (shown, then decoded on the background queue).
+    // same way (shown, then decoded on the background queue). Null when the scan module
+    // cannot be loaded.
     QVideoSink* videoSink();
+    // Whether the scan module is loaded in this process.
+    static bool moduleLoaded();
 
     // Whether the reading has ended (result, cancel or failure).
     bool hasFinished() const { return finished_; }
@@ -129,7 +105,7 @@ private:
     void startCamera();
     void stopCamera();
     void cameraUnavailable();
-    void frameArrived(const QVideoFrame& frame);
+    void frameArrived(const QImage& image);
     void showFrame(const QImage& image);
     void deliver(const QList<BarcodeSymbol>& symbols, BarcodeDecodePass foundBy);
     BarcodeScanSettings settingsForFrame(const QSize& frame) const;
@@ -151,8 +127,7 @@ private:
     QPointer<View> overlay_;
     QPointer<View> preview_;
     QPointer<View> controls_;
-    QCamera* camera_ = nullptr;
-    QMediaCaptureSession* session_ = nullptr;
+    QPointer<QObject> camera_; // the running camera, made by the scan module
     QVideoSink* sink_ = nullptr;
     // A frame is being decoded on the background queue; frames meanwhile are only shown.
     std::shared_ptr<std::atomic<bool>> decoding_ = std::make_shared<std::atomic<bool>>(false);

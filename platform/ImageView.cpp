@@ -13,18 +13,32 @@ ImageView::ImageView(const Rect& frame, const QString& imageName, QWidget* paren
 
 void ImageView::setImage(const QString& imageName) {
     name_ = imageName;
-    pixmap_ = Image::named(imageName);
+    pixmap_ = QPixmap();
+    decoded_ = imageName.isEmpty();
     update();
 }
 
 void ImageView::setPixmap(const QPixmap& pixmap) {
     name_.clear();
     pixmap_ = pixmap;
+    decoded_ = true;
     update();
+}
+
+QPixmap ImageView::pixmap() const {
+    decode();
+    return pixmap_;
+}
+
+void ImageView::decode() const {
+    if (decoded_) return;
+    decoded_ = true;
+    pixmap_ = Image::named(name_);
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
     View::paintEvent(event);
+    decode();
     if (pixmap_.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

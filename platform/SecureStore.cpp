@@ -1,7 +1,9 @@
 #include "SecureStore.h"
 
 #include "Dispatch.h"
+#include "KeychainModule.h"
 #include "Log.h"
+#include "ModuleLoader.h"
 #include "Settings.h"
 
 #include <QHash>
@@ -9,18 +11,14 @@
 #include <QThread>
 #include <deque>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 namespace {
 
 enum class Op { Read, Write, Delete, Marker };
 
-// What the keychain answered to one job.
-struct Outcome {
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString text;
-};
+using Outcome = KeychainModule::Answer;
+
+const QString kModuleFile = QStringLiteral("libtorvask_keychain.so");
 
 struct Job {
     Op op = Op::Marker;
@@ -67,41 +65,33 @@ private:
         Job job = std::move(queue_.front());
         queue_.pop_front();
         if (job.op == Op::Marker) {
-            finish(std::move(job.answered), Outcome{});
+            Outcome done;
+            done.ok = true;
+            finish(std::move(job.answered), done);
+            startNext();
+            return;
+        }
+        // The keychain module is loaded with the first job, on this thread, never at start-up.
+        auto* module = loadModule<KeychainModule>(kModuleFile, QStringLiteral("keychain_module"));
+        if (!module) {
+            Outcome outcome;
+            outcome.error = QStringLiteral("no keychain module");
+            finish(std::move(job.answered), outcome);
             startNext();
             return;
         }
         busy_ = true;
-        QKeychain::Job* kj = nullptr;
-        switch (job.op) {
-        case Op::Read:
-            kj = new QKeychain::ReadPasswordJob(job.service);
-            break;
-        case Op::Write: {
-            auto* write = new QKeychain::WritePasswordJob(job.service);
-            write->setTextData(job.value);
-            kj = write;
-            break;
-        }
-        default:
-            kj = new QKeychain::DeletePasswordJob(job.service);
-            break;
-        }
-        kj->setKey(job.key);
-        kj->setAutoDelete(true);
-        kj->setInsecureFallback(false);
-        QObject::connect(kj, &QKeychain::Job::finished, context_,
-                         [this, answered = std::move(job.answered)](QKeychain::Job* j) mutable {
-                             Outcome outcome;
-                             outcome.error = j->error();
-                             outcome.errorString = j->errorString();
-                             if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
-                                 outcome.text = read->textData();
-                             finish(std::move(answered), outcome);
-                             busy_ = false;
-                             startNext();
-                         });
-        kj->start();
+        const auto op = job.op == Op::Read    ? KeychainModule::Op::Read
+                        : job.op == Op::Write ? KeychainModule::Op::Write
+                                              : KeychainModule::Op::Delete;
+        // The answer comes on this thread's event loop; the next job starts from there.
+        module->start(op, job.service, job.key, job.value,
+                      [this, answered = std::move(job.answered)](const Outcome& outcome) mutable {
+                          finish(std::move(answered), outcome);
+                          busy_ = false;
+                          // Not from inside the keychain's own signal.
+                          QMetaObject::invokeMethod(context_, [this] { startNext(); }, Qt::QueuedConnection);
+                      });
     }
 
     static void finish(std::function<void(const Outcome&)> answered, const Outcome& outcome) {
@@ -174,9 +164,9 @@ void send(Op op, const QString& service, const QString& key, const QString& valu
     job.value = value;
     job.answered = [op, key, answered = std::move(answered)](const Outcome& outcome) {
         Store& s = store();
-        bool ok = outcome.error == QKeychain::NoError;
+        bool ok = outcome.ok;
         // Nothing to read or to remove is an answer, not a failure.
-        if (op != Op::Write && outcome.error == QKeychain::EntryNotFound) ok = true;
+        if (op != Op::Write && outcome.notFound) ok = true;
         {
             QMutexLocker lock(&s.mutex);
             --s.pending;
@@ -185,8 +175,7 @@ void send(Op op, const QString& service, const QString& key, const QString& valu
         if (!ok)
             Log::info(QStringLiteral("secure store: %1 \"%2\" failed in the keychain (%3)")
                           .arg(QLatin1String(opName(op)), key,
-                               outcome.errorString.isEmpty() ? QStringLiteral("error %1").arg(int(outcome.error))
-                                                             : outcome.errorString));
+                               outcome.error.isEmpty() ? QStringLiteral("no reason given") : outcome.error));
         if (answered) answered(ok, outcome);
     };
     s.thread().enqueue(std::move(job));
@@ -250,7 +239,7 @@ void SecureStore::load(const QStringList& keys, std::function<void(const Loaded&
              [service, key, loaded, left, done](bool ok, const Outcome& outcome) {
                  if (!ok) {
                      loaded->readable = false;
-                 } else if (outcome.error == QKeychain::NoError) {
+                 } else if (outcome.ok) {
                      loaded->found.insert(key, outcome.text);
                  }
                  if (ok) {
@@ -258,7 +247,7 @@ void SecureStore::load(const QStringList& keys, std::function<void(const Loaded&
                      QMutexLocker lock(&s.mutex);
                      if (!s.remembered.contains(slot(service, key))) {
                          std::optional<QString> value;
-                         if (outcome.error == QKeychain::NoError) value = outcome.text;
+                         if (outcome.ok) value = outcome.text;
                          s.remembered.insert(slot(service, key), value);
                      }
                  }

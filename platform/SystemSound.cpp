@@ -1,15 +1,11 @@
 #include "SystemSound.h"
 
 #include "Log.h"
+#include "ModuleLoader.h"
+#include "SoundModule.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QPointer>
-#include <QUrl>
 
 namespace {
 QStringList& records() {
@@ -17,18 +13,7 @@ QStringList& records() {
     return list;
 }
 
-// One player for the app's short sounds; a new sound cuts the one still playing, as
-// system sounds do not queue.
-QMediaPlayer* player() {
-    static QPointer<QMediaPlayer> instance;
-    if (!instance && QCoreApplication::instance()) {
-        instance = new QMediaPlayer(QCoreApplication::instance());
-        instance->setAudioOutput(new QAudioOutput(instance));
-        QObject::connect(instance, &QMediaPlayer::errorOccurred, instance,
-                         [](QMediaPlayer::Error, const QString& text) { Log::info("sound: " + text); });
-    }
-    return instance;
-}
+const QString kModuleFile = QStringLiteral("libtorvask_sound.so");
 } // namespace
 
 void SystemSound::playSystemSound(int soundId) {
@@ -42,21 +27,20 @@ bool SystemSound::playFile(const QString& path) {
         Log::info(QStringLiteral("sound: no file at \"%1\"").arg(path));
         return false;
     }
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
+    // Qt Multimedia comes with the first sound, not with start-up.
+    SoundModule* module = QCoreApplication::instance()
+                              ? loadModule<SoundModule>(kModuleFile, QStringLiteral("sound_module"))
+                              : nullptr;
+    if (!module || !module->hasAudioOutput()) {
         records() << "file-silent:" + info.fileName();
         return false;
     }
-    QMediaPlayer* p = player();
-    if (!p) {
-        records() << "file-silent:" + info.fileName();
-        return false;
-    }
-    p->stop();
-    p->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    p->play();
+    module->play(info.absoluteFilePath(), [](const QString& text) { Log::info("sound: " + text); });
     records() << "file:" + info.fileName();
     return true;
 }
+
+bool SystemSound::moduleLoaded() { return ModuleLoader::isLoaded(kModuleFile); }
 
 QStringList SystemSound::history() { return records(); }
 

@@ -1,4 +1,6 @@
 #include "AppHarness.h"
+#include "HomeSupport.h"
+#include "IndexViewController.h"
 #include "GuideViewController.h"
 #include "ImageView.h"
 #include "ScrollView.h"
@@ -69,4 +71,38 @@ TEST(Guide, PagesOneAtATimeAndGoesBack) {
     EXPECT_EQ(pages->contentOffset(), (Point{960, 0})) << "the last page is the end";
     h.tap(guide->view()->findChild<Button*>("leftBtn"));
     EXPECT_EQ(h.app()->navOne->viewControllers().size(), 1u);
+}
+
+// Start-up shows one page of a guide: only that page's picture is decoded, each other page's
+// when it scrolls into view. Both guides: the scene and the home's first-start guide.
+TEST(Guide, DecodesEachPageAsItComesIntoView) {
+    auto decoded = [](ScrollView* pages) {
+        QList<bool> out;
+        for (auto* page : pages->contentContainer()->findChildren<ImageView*>(Qt::FindDirectChildrenOnly))
+            out << page->isDecoded();
+        return out;
+    };
+    auto check = [&](AppHarness& h, ScrollView* pages) {
+        ASSERT_NE(pages, nullptr);
+        h.window()->repaint();
+        EXPECT_EQ(decoded(pages), (QList<bool>{true, false, false, false}));
+        pages->simulateDrag(Point{250, 200}, Point{150, 200});
+        h.settle();
+        h.window()->repaint();
+        EXPECT_EQ(decoded(pages), (QList<bool>{true, true, false, false}));
+    };
+    {
+        SCOPED_TRACE("the guide scene");
+        AppHarness h;
+        GuideViewController* guide = openGuide(h);
+        ASSERT_NE(guide, nullptr);
+        check(h, guide->scrollview);
+    }
+    {
+        SCOPED_TRACE("the first-start guide");
+        AppHarness::Options first;
+        first.firstStart = true;
+        AppHarness h(first);
+        check(h, HomeSupport::home(h)->guideScrollview);
+    }
 }
