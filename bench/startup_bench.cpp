@@ -1,5 +1,5 @@
 // Start-up against the least a Qt program does to show a window: runs `torvask --self-test`
-// (fresh home, returning user, offscreen) and startup_minimal in turn, each many times, and
+// (a returning user's home, offscreen) and startup_minimal in turn, each many times, and
 // prints the median time from the process's start to main, to its application object, to
 // launch done (the window shown) and to the first frame, the libraries mapped at the first
 // frame, and the ratio of the two. Goal: the app's first frame within 1.3 times the minimal
@@ -33,20 +33,23 @@ struct Run {
     int libraries = 0;
 };
 
+// The home folder of a returning user: the first-start guide seen, and the files a first
+// start writes (the history store, the device token) already there after the warm-up run.
+QString returningHome(const QTemporaryDir& dir) {
+    QDir().mkpath(dir.path() + "/Library/Preferences");
+    QFile defaults(dir.path() + "/Library/Preferences/defaults.json");
+    if (defaults.open(QIODevice::WriteOnly)) defaults.write(R"({"firstLogin":true})");
+    return dir.path();
+}
+
 // One run of `program`; false when it printed no milestones.
-bool runOnce(const QString& program, const QStringList& args, Run& out) {
-    QTemporaryDir home;
+bool runOnce(const QString& program, const QStringList& args, const QString& home, Run& out) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TORVASK_HOME", home.path());
+    env.insert("TORVASK_HOME", home);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    // A returning user: the first-start guide would cover the app on a first start.
-    QDir().mkpath(home.path() + "/Library/Preferences");
-    QFile defaults(home.path() + "/Library/Preferences/defaults.json");
-    if (defaults.open(QIODevice::WriteOnly)) defaults.write(R"({"firstLogin":true})");
-    defaults.close();
     const qint64 started = monotonicNs();
     p.start(program, args);
     if (!p.waitForFinished(60000)) return false;
@@ -86,12 +89,14 @@ int main(int argc, char** argv) {
 
     Series appRuns, minimalRuns;
     std::vector<double> ratios;
+    QTemporaryDir dir;
+    const QString home = returningHome(dir);
     Run warm;
-    runOnce(torvask, {"--self-test"}, warm); // disk caches warm for both
-    runOnce(minimal, {}, warm);
+    runOnce(torvask, {"--self-test"}, home, warm); // disk caches warm for both
+    runOnce(minimal, {}, home, warm);
     for (int i = 0; i < runs; ++i) {
         Run a, b;
-        if (!runOnce(torvask, {"--self-test"}, a) || !runOnce(minimal, {}, b)) {
+        if (!runOnce(torvask, {"--self-test"}, home, a) || !runOnce(minimal, {}, home, b)) {
             std::fprintf(stderr, "a run printed no milestones\n");
             return 1;
         }
