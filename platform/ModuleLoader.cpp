@@ -21,10 +21,11 @@ QMutex& mutex() {
     return m;
 }
 
-// By file name; an entry with no instance is a module that could not be loaded.
+// By file name; an entry with no instance is a module that could not be loaded. Never
+// destroyed: modules stay loaded until the process ends, and their loaders stay reachable.
 QHash<QString, Loaded>& modules() {
-    static QHash<QString, Loaded> loaded;
-    return loaded;
+    static auto* loaded = new QHash<QString, Loaded>();
+    return *loaded;
 }
 
 } // namespace
