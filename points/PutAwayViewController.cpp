@@ -81,18 +81,7 @@ void PutAwayViewController::pressChoosePlaceBtn() {
         return;
     streetLabel->setText(streetPlaceholder);
     pickerPriceView->showOn(view());
-    PickerView* picker = pickerPriceView->pricePicker;
-    picker->reloadAllComponents();
-    // The wheels open on the entries held, so that a confirm takes what they show.
-    const std::optional<RegionSelection::Region>* held[3] = {&region.provinceDic, &region.cityDic,
-                                                             &region.countryDic};
-    const QList<RegionSelection::Region>* rows[3] = {&region.provinceArray, &region.cityArray,
-                                                     &region.countryArray};
-    for (int c = 0; c < 3; ++c) {
-        if (!*held[c]) continue;
-        const qsizetype row = rows[c]->indexOf(**held[c]);
-        if (row >= 0) picker->selectRow(int(row), c, true);
-    }
+    region.showRegionWheels(pickerPriceView->pricePicker);
 }
 
 void PutAwayViewController::pressChooseStreetBtn() {
@@ -103,11 +92,7 @@ void PutAwayViewController::pressChooseStreetBtn() {
     isStreet = true;
     if (!pickerPriceView) return;
     pickerPriceView->showOn(view());
-    PickerView* picker = pickerPriceView->pricePicker;
-    picker->reloadAllComponents();
-    // The wheel opens on the street held (the county's first until another is picked), so
-    // that a confirm never names a street other than the one the wheel shows.
-    if (!region.streetArray.isEmpty()) picker->selectRow(region.heldStreetRow(), 0, true);
+    region.showStreetWheel(pickerPriceView->pricePicker);
 }
 
 void PutAwayViewController::closePicker() {
@@ -140,12 +125,7 @@ void PutAwayViewController::didSelectRow(PickerView* picker, int row, int compon
         region.pickStreet(row);
         return;
     }
-    region.pickRegion(row, component);
-    // The wheels below go back to their first rows, the entries now held.
-    for (int c = component + 1; c < 3; ++c) {
-        picker->reloadComponent(c);
-        if (region.rowCount(c) > 0) picker->selectRow(0, c, true);
-    }
+    region.pickRegion(picker, row, component);
 }
 
 // ---- query

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Image.h"
 #include "Label.h"
+#include "PickerView.h"
 
 #include <algorithm>
 
@@ -76,6 +77,30 @@ void RegionSelection::pickStreet(int row) {
 
 int RegionSelection::heldStreetRow() const {
     return streetDic ? int(std::max<qsizetype>(0, streetArray.indexOf(*streetDic))) : 0;
+}
+
+void RegionSelection::showRegionWheels(PickerView* picker) const {
+    picker->reloadAllComponents();
+    const std::optional<Region>* held[3] = {&provinceDic, &cityDic, &countryDic};
+    const QList<Region>* rows[3] = {&provinceArray, &cityArray, &countryArray};
+    for (int c = 0; c < 3; ++c) {
+        if (!*held[c]) continue;
+        const qsizetype row = rows[c]->indexOf(**held[c]);
+        if (row >= 0) picker->selectRow(int(row), c, true);
+    }
+}
+
+void RegionSelection::showStreetWheel(PickerView* picker) const {
+    picker->reloadAllComponents();
+    if (!streetArray.isEmpty()) picker->selectRow(heldStreetRow(), 0, true);
+}
+
+void RegionSelection::pickRegion(PickerView* picker, int row, int component) {
+    pickRegion(row, component);
+    for (int c = component + 1; c < 3; ++c) {
+        picker->reloadComponent(c);
+        if (rowCount(c) > 0) picker->selectRow(0, c, true);
+    }
 }
 
 int RegionSelection::rowCount(int component) const {

@@ -38,6 +38,13 @@ public:
     // The code held at a level, or "" when none is held.
     static QString codeOf(const std::optional<Region>& held);
 
+    // A picker over this selection: the three region wheels open on the entries held, the
+    // street wheel on the street held, and a pick in a region wheel turns the wheels below
+    // back to their first rows, the entries it now holds. So a confirm takes what they show.
+    void showRegionWheels(PickerView* picker) const;
+    void showStreetWheel(PickerView* picker) const;
+    void pickRegion(PickerView* picker, int row, int component);
+
     // The region wheel's row views and the street wheel's: new labels, as the panel shows them.
     QWidget* regionRowView(int row, int component) const;
     QWidget* streetRowView(int row) const;

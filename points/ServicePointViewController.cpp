@@ -17,8 +17,6 @@
 #include "Storyboard.h"
 #include "Theme.h"
 
-#include <algorithm>
-
 REGISTER_VIEW_CONTROLLER(ServicePointViewController)
 
 namespace {
@@ -43,7 +41,6 @@ void ServicePointViewController::viewDidLoad() {
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("autoRefreshList"),
                                                     [this](const std::any&) { autoRefreshList(); });
     titleLabel->setText(QStringLiteral("服务网点"));
-    row1 = row2 = row3 = 0;
     region.load(sharedAppDelegate() ? sharedAppDelegate()->database.get() : nullptr);
     queryPointArray.clear();
     viewTwo->setHidden(true);
@@ -114,14 +111,7 @@ void ServicePointViewController::pressSelectPlaceBtn() {
         return;
     streetLabel->setText(streetPlaceholder);
     pickerPriceView->showOn(view());
-    PickerView* picker = pickerPriceView->pricePicker;
-    picker->reloadAllComponents();
-    // The wheels open on the rows last picked; a remembered row is never beyond its list.
-    const int rows[3] = {row1, row2, row3};
-    for (int c = 0; c < 3; ++c) {
-        const int count = region.rowCount(c);
-        if (count > 0) picker->selectRow(std::clamp(rows[c], 0, count - 1), c, true);
-    }
+    region.showRegionWheels(pickerPriceView->pricePicker);
 }
 
 void ServicePointViewController::pressSelectStreetBtn() {
@@ -132,11 +122,7 @@ void ServicePointViewController::pressSelectStreetBtn() {
     isStreet = true;
     if (!pickerPriceView) return;
     pickerPriceView->showOn(view());
-    PickerView* picker = pickerPriceView->pricePicker;
-    picker->reloadAllComponents();
-    // The wheel opens on the street held (the county's first until another is picked), so
-    // that a confirm never names a street other than the one the wheel shows.
-    if (!region.streetArray.isEmpty()) picker->selectRow(region.heldStreetRow(), 0, true);
+    region.showStreetWheel(pickerPriceView->pricePicker);
 }
 
 void ServicePointViewController::closePicker() {
@@ -170,28 +156,7 @@ void ServicePointViewController::didSelectRow(PickerView* picker, int row, int c
         region.pickStreet(row);
         return;
     }
-    region.pickRegion(row, component);
-    // The columns below hold their first entries again, so their wheels go back to the
-    // first row and are remembered there: a wheel never shows one entry while another is held.
-    switch (component) {
-    case 0:
-        row1 = row;
-        row2 = row3 = 0;
-        picker->reloadComponent(1);
-        picker->reloadComponent(2);
-        if (region.rowCount(1) > 0) picker->selectRow(0, 1, true);
-        if (region.rowCount(2) > 0) picker->selectRow(0, 2, true);
-        break;
-    case 1:
-        row2 = row;
-        row3 = 0;
-        picker->reloadComponent(2);
-        if (region.rowCount(2) > 0) picker->selectRow(0, 2, true);
-        break;
-    default:
-        row3 = row;
-        break;
-    }
+    region.pickRegion(picker, row, component);
 }
 
 // ---- search

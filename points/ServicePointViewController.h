@@ -35,8 +35,6 @@ public:
 
     // The held region: its rows per level and the entry held at each.
     RegionSelection region;
-    // The rows last picked in the province, city and county columns.
-    int row1 = 0, row2 = 0, row3 = 0;
     bool isStreet = false;
     QList<ServicePointModel> queryPointArray;
     QList<ServicePointModel> myFocusArray;
