@@ -5,6 +5,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "Settings.h"
+#include "StartupProbe.h"
 #include "Storyboard.h"
 #include "Window.h"
 
@@ -18,9 +19,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QTimer>
-#include <ctime>
 
 namespace {
 Application*& slot() {
@@ -28,13 +27,6 @@ Application*& slot() {
     return app;
 }
 
-// Start-up's milestones on the system's monotonic clock, in nanoseconds, so a benchmark that
-// started the process can tell how long each step took from its own start time.
-qint64 monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 struct Milestones {
     qint64 main = 0, application = 0, launched = 0;
 };
@@ -43,19 +35,6 @@ Milestones& milestones() {
     return m;
 }
 
-// The shared libraries mapped into this process.
-int mappedLibraries() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return -1;
-    QSet<QByteArray> paths;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype slash = line.indexOf('/');
-        if (slash < 0) continue;
-        const QByteArray path = line.mid(slash);
-        if (path.endsWith(".so") || path.contains(".so.")) paths.insert(path);
-    }
-    return int(paths.size());
-}
 
 // Quits once the window has really been painted, for the smoke test.
 class FirstFrameWatcher : public QObject {
@@ -63,7 +42,7 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched == Window::shared()) {
-            const qint64 frame = monotonicNs();
+            const qint64 frame = StartupProbe::monotonicNs();
             Log::info(QStringLiteral("self-test: first frame drawn"));
             const Milestones& m = milestones();
             Log::info(QStringLiteral("self-test: start-up main=%1 application=%2 launched=%3 frame=%4 libraries=%5")
@@ -71,7 +50,7 @@ public:
                           .arg(m.application)
                           .arg(m.launched)
                           .arg(frame)
-                          .arg(mappedLibraries()));
+                          .arg(StartupProbe::mappedLibraries()));
             QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
             watched->removeEventFilter(this);
         }
@@ -118,10 +97,10 @@ void Application::prepareProcess() {
 }
 
 int Application::main(int argc, char** argv, const DelegateFactory& factory) {
-    milestones().main = monotonicNs();
+    milestones().main = StartupProbe::monotonicNs();
     prepareProcess();
     QApplication qt(argc, argv);
-    milestones().application = monotonicNs();
+    milestones().application = StartupProbe::monotonicNs();
     QApplication::setApplicationName(QStringLiteral("torvask"));
     QApplication::setFont(Font::systemFontOfSize(15));
     const bool selfTest = QCoreApplication::arguments().contains(QStringLiteral("--self-test"));
@@ -135,7 +114,7 @@ int Application::main(int argc, char** argv, const DelegateFactory& factory) {
         });
     }
     app->launch(factory());
-    milestones().launched = monotonicNs();
+    milestones().launched = StartupProbe::monotonicNs();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, app, [app](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             if (app->background_) app->enterForeground();
