@@ -58,29 +58,13 @@ protected:
         return h.visible<PutAwayViewController>();
     }
 
-    PickerView* wheel(PutAwayViewController* vc) {
-        return vc->pickerPriceView ? vc->pickerPriceView->pricePicker : nullptr;
-    }
-
-    // Opens the place picker, turns the wheels given (-1 leaves one) and confirms.
+    PickerView* wheel(PutAwayViewController* vc) { return regionWheel(vc); }
     void choosePlace(PutAwayViewController* vc, int province, int city = -1, int county = -1) {
-        h.tap(vc->placeBtn);
-        ASSERT_TRUE(vc->pickerPriceView && vc->pickerPriceView->isShown());
-        if (province >= 0) pick(wheel(vc), province, 0);
-        if (city >= 0) pick(wheel(vc), city, 1);
-        if (county >= 0) pick(wheel(vc), county, 2);
-        h.tap(vc->pickerPriceView->confirmBtn);
+        PointsSupport::chooseRegion(h, vc, province, city, county);
     }
 
     // Queries and waits for the HUD to end and fade.
-    void query(PutAwayViewController* vc) {
-        const int before = services.main.requestCount("Site/Range.ashx");
-        h.tap(vc->searchBtn);
-        ASSERT_TRUE(services.main.waitForRequests("Site/Range.ashx", before + 1));
-        ASSERT_TRUE(h.waitFor([] { return ProgressHUD::kind() != ProgressHUD::Kind::Status; }));
-        h.settle();
-        h.advance(1.0);
-    }
+    void query(PutAwayViewController* vc) { queryAndSettle(h, services.main, vc->searchBtn, "Site/Range.ashx"); }
 
     QString headingText(PutAwayViewController* vc) {
         QWidget* header = vc->puawayTableView->headerViewForSection(0);

@@ -33,29 +33,13 @@ protected:
         return top<ServicePointViewController>(h);
     }
 
-    PickerView* wheel(ServicePointViewController* vc) {
-        return vc->pickerPriceView ? vc->pickerPriceView->pricePicker : nullptr;
-    }
-
-    // Opens the region picker, turns the wheels to the rows given (-1 leaves a wheel) and confirms.
+    PickerView* wheel(ServicePointViewController* vc) { return regionWheel(vc); }
     void chooseRegion(ServicePointViewController* vc, int province, int city = -1, int county = -1) {
-        h.tap(vc->placeBtn);
-        ASSERT_TRUE(vc->pickerPriceView && vc->pickerPriceView->isShown());
-        if (province >= 0) pick(wheel(vc), province, 0);
-        if (city >= 0) pick(wheel(vc), city, 1);
-        if (county >= 0) pick(wheel(vc), county, 2);
-        h.tap(vc->pickerPriceView->confirmBtn);
+        PointsSupport::chooseRegion(h, vc, province, city, county);
     }
 
     // Searches and waits for the HUD to end.
-    void search(ServicePointViewController* vc) {
-        const int before = services.main.requestCount("Site/Query.ashx");
-        h.tap(vc->searchBtn);
-        ASSERT_TRUE(services.main.waitForRequests("Site/Query.ashx", before + 1));
-        ASSERT_TRUE(h.waitFor([] { return ProgressHUD::kind() != ProgressHUD::Kind::Status; }));
-        h.settle();
-        h.advance(1.0); // the ending text fades and frees the screen
-    }
+    void search(ServicePointViewController* vc) { queryAndSettle(h, services.main, vc->searchBtn, "Site/Query.ashx"); }
 
     bool loginShown() { return h.app()->loginNv->isVisible() || h.app()->loginNv->presentingViewController(); }
     void closeLogin() {

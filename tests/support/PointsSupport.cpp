@@ -73,6 +73,15 @@ void pick(PickerView* picker, int row, int component) {
     picker->delegate()->didSelectRow(picker, row, component);
 }
 
+void queryAndSettle(AppHarness& h, FirmService& main, Button* button, const QString& path) {
+    const int before = main.requestCount(path);
+    h.tap(button);
+    ASSERT_TRUE(main.waitForRequests(path, before + 1));
+    ASSERT_TRUE(h.waitFor([] { return ProgressHUD::kind() != ProgressHUD::Kind::Status; }));
+    h.settle();
+    h.advance(1.0); // the ending text fades and frees the screen
+}
+
 bool waitForHud(AppHarness& h, const QString& entry) {
     return h.waitFor([&] { return ProgressHUD::history().contains(entry); });
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include "AppHarness.h"
 #include "FirmServices.h"
+#include "PickerPriceView.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <memory>
+#include <gtest/gtest.h>
 
 class PickerView;
 class PickerPriceView;
@@ -39,6 +41,27 @@ QJsonObject refusal(const QString& msg, int code = 0);
 // Turns wheel `component` of the panel to `row` as a finger does: the wheel moves and the
 // screen hears of the pick.
 void pick(PickerView* picker, int row, int component);
+
+// The wheels of a region screen's picker panel (the service-point search, the delivery range),
+// or null while it has none.
+template <class Screen> PickerView* regionWheel(Screen* vc) {
+    return vc->pickerPriceView ? vc->pickerPriceView->pricePicker : nullptr;
+}
+
+// Opens a region screen's place picker, turns the wheels to the rows given (-1 leaves a wheel)
+// and confirms.
+template <class Screen> void chooseRegion(AppHarness& h, Screen* vc, int province, int city = -1, int county = -1) {
+    h.tap(vc->placeBtn);
+    ASSERT_TRUE(vc->pickerPriceView && vc->pickerPriceView->isShown());
+    if (province >= 0) pick(regionWheel(vc), province, 0);
+    if (city >= 0) pick(regionWheel(vc), city, 1);
+    if (county >= 0) pick(regionWheel(vc), county, 2);
+    h.tap(vc->pickerPriceView->confirmBtn);
+}
+
+// Taps a screen's query button, waits for its request to `path` and for the HUD to end, and
+// lets the ending text fade.
+void queryAndSettle(AppHarness& h, FirmService& main, Button* button, const QString& path);
 
 // The top screen of the home stack, as T.
 template <class T> T* top(AppHarness& h) {
