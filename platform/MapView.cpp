@@ -3,9 +3,10 @@
 #include "Image.h"
 #include "Log.h"
 #include "MapTileLoader.h"
+#include "ModuleLoader.h"
+#include "PositionModule.h"
 #include "Settings.h"
 
-#include <QGeoPositionInfoSource>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,11 @@ namespace {
 const QColor backgroundColour(236, 233, 226);
 const QColor gridColour(226, 222, 214);
 constexpr double dragThreshold = 4;
+const QString kPositionModuleFile = QStringLiteral("libtorvask_position.so");
+
+PositionModule* positionModule() {
+    return loadModule<PositionModule>(kPositionModuleFile, QStringLiteral("position_module"));
+}
 } // namespace
 
 MapView::MapView(const Rect& frame, QWidget* parent) : View(frame, parent) {
@@ -81,6 +87,10 @@ void MapView::setUserTrackingMode(UserTrackingMode mode, bool) {
 void MapView::setShowsUserLocation(bool shows) {
     showsUserLocation_ = shows;
     if (shows) startPositionSource();
+    if (!shows && positionSource_) {
+        // Nothing shows its fixes now: the source rests until the location is shown again.
+        if (auto* module = positionModule()) module->stopUpdates(positionSource_);
+    }
     if (!shows && userAnnotation_) {
         removeAnnotation(userAnnotation_);
         userAnnotation_.reset();
@@ -93,27 +103,31 @@ std::optional<Coordinate2D> MapView::userLocation() const {
     return userAnnotation_->coordinate();
 }
 
+bool MapView::positionModuleLoaded() { return ModuleLoader::isLoaded(kPositionModuleFile); }
+
 void MapView::startPositionSource() {
     if (positionSourceTried_) {
-        if (positionSource_) positionSource_->startUpdates();
+        if (positionSource_) positionModule()->startUpdates(positionSource_);
         return;
     }
     positionSourceTried_ = true;
     if (Settings::value(QStringLiteral("location_source")) == QLatin1String("none")) return;
-    positionSource_ = QGeoPositionInfoSource::createDefaultSource(this);
+    // Qt Positioning comes with the first map that shows the user's location, not with start-up.
+    PositionModule* module = positionModule();
+    if (module)
+        positionSource_ = module->createSource(
+            this, QString(), {}, [this](double latitude, double longitude) { positionUpdated({latitude, longitude}); },
+            [](int error) {
+                Log::info(QStringLiteral("position source error %1: the map shows no user location").arg(error));
+            });
     if (!positionSource_) {
         Log::info(QStringLiteral("no position source: the map shows no user location"));
         return;
     }
-    connect(positionSource_, &QGeoPositionInfoSource::positionUpdated, this, &MapView::positionUpdated);
-    connect(positionSource_, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error e) {
-        Log::info(QStringLiteral("position source error %1: the map shows no user location").arg(int(e)));
-    });
-    positionSource_->startUpdates();
+    module->startUpdates(positionSource_);
 }
 
-void MapView::positionUpdated(const QGeoPositionInfo& info) {
-    const Coordinate2D c{info.coordinate().latitude(), info.coordinate().longitude()};
+void MapView::positionUpdated(const Coordinate2D& c) {
     if (!coordinateIsValid(c) || !showsUserLocation_) return;
     if (!userAnnotation_) {
         userAnnotation_ = std::make_shared<UserLocationAnnotation>();

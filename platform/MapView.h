@@ -11,8 +11,6 @@
 #include <vector>
 
 class MapView;
-class QGeoPositionInfoSource;
-class QGeoPositionInfo;
 
 enum class UserTrackingMode { None, Follow, FollowWithHeading };
 
@@ -60,6 +58,8 @@ public:
     // The user's last known place, when a position source gave one.
     std::optional<Coordinate2D> userLocation() const;
     bool hasPositionSource() const { return positionSource_ != nullptr; }
+    // Whether the position module has been loaded in this process.
+    static bool positionModuleLoaded();
 
     // Between coordinates and points of `view` (this map when null).
     Point convertCoordinate(const Coordinate2D& coordinate, const QWidget* toView = nullptr) const;
@@ -102,7 +102,7 @@ private:
     void placeView(const Entry& entry);
     void tapAt(const Point& point);
     void startPositionSource();
-    void positionUpdated(const QGeoPositionInfo& info);
+    void positionUpdated(const Coordinate2D& coordinate);
     void tileArrived(const QString& url);
 
     MapViewDelegate* delegate_ = nullptr;
@@ -111,7 +111,9 @@ private:
     bool showsCompass_ = true;
     UserTrackingMode trackingMode_ = UserTrackingMode::None;
     bool showsUserLocation_ = false;
-    QGeoPositionInfoSource* positionSource_ = nullptr;
+    // From the position module (loaded with the first map that shows the user's location), a
+    // child of this map.
+    QPointer<QObject> positionSource_;
     bool positionSourceTried_ = false;
     std::shared_ptr<UserLocationAnnotation> userAnnotation_;
     bool hasUserLocation_ = false;

@@ -6,9 +6,12 @@
 #include "MapTileCache.h"
 #include "MapTileLoader.h"
 #include "MapView.h"
+#include "Settings.h"
 #include "TestEnv.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -280,4 +283,38 @@ TEST(PhoneURLs, OnlyPhoneNumbersAreOpened) {
         app->openURL(QUrl(QString::fromLatin1(c.url)));
         EXPECT_EQ(app->openedURLs().size() > before, c.opened);
     }
+}
+
+// The user's location comes from the position module, loaded when a map first shows it. Qt
+// reads its position plugins once per process, with the first source asked for: this is the
+// only test here that asks for one, and it hides the plugins, as on a system without any.
+TEST(UserLocation, TheModuleLoadsOnlyWhenASourceMayBeUsedAndNoSourceShowsNoLocation) {
+    // "none": no source is tried, and the module is not loaded.
+    Settings::set("location_source", "none");
+    auto quiet = std::make_unique<MapView>(Rect{0, 0, 320, 206});
+    quiet->setUserTrackingMode(UserTrackingMode::Follow);
+    EXPECT_TRUE(quiet->showsUserLocation());
+    EXPECT_FALSE(quiet->hasPositionSource());
+    EXPECT_FALSE(MapView::positionModuleLoaded());
+
+    // A system without a position source: the module loads, the map says so once and shows
+    // no location; showing it again tries nothing more.
+    Settings::set("location_source", "");
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QTemporaryDir noPlugins;
+    ASSERT_TRUE(noPlugins.isValid());
+    QCoreApplication::setLibraryPaths({noPlugins.path()});
+    TestEnv::clearLog();
+    auto map = std::make_unique<MapView>(Rect{0, 0, 320, 206});
+    map->setUserTrackingMode(UserTrackingMode::Follow);
+    map->setShowsUserLocation(false);
+    map->setShowsUserLocation(true);
+    QCoreApplication::setLibraryPaths(paths);
+    EXPECT_TRUE(MapView::positionModuleLoaded());
+    EXPECT_FALSE(map->hasPositionSource());
+    EXPECT_EQ(TestEnv::logLines().count("no position source: the map shows no user location"), 1)
+        << TestEnv::logLines().join('\n').toStdString();
+    EXPECT_FALSE(map->userLocation().has_value());
+    EXPECT_TRUE(map->annotations().isEmpty());
+    EXPECT_TRUE(TestEnv::platformErrors().isEmpty());
 }

@@ -1,14 +1,20 @@
 // Start-up maps no library that the first screen does not need: sound (Qt Multimedia), the
-// camera and bar-code decoding (zbar) and the keychain come as modules with their first use.
+// camera and bar-code decoding (zbar), the keychain and the user's location on maps (Qt
+// Positioning) come as modules with their first use.
 #include "AccountSupport.h"
 #include "BarcodeReaderController.h"
 #include "ExpressDetailViewController.h"
 #include "HomeSupport.h"
 #include "LoginViewController.h"
+#include "MapServers.h"
+#include "MapView.h"
+#include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "SecureStore.h"
+#include "ServiceDetailViewController.h"
 #include "SignInRecord.h"
 #include "Settings.h"
+#include "Storyboard.h"
 #include "SystemSound.h"
 #include "TestEnv.h"
 
@@ -28,7 +34,8 @@ bool mapped(const char* name) {
     return maps.readAll().contains(name);
 }
 
-const char* const kModuleLibraries[] = {"libQt6Multimedia", "libzbar", "libqt6keychain", "libsecret"};
+const char* const kModuleLibraries[] = {"libQt6Multimedia", "libzbar", "libqt6keychain", "libsecret",
+                                        "libQt6Positioning"};
 
 TEST(StartupModules, TheAppLinksNoneOfTheirLibraries) {
     QProcess readelf;
@@ -81,10 +88,31 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     EXPECT_TRUE(mapped("libQt6Multimedia"));
     EXPECT_FALSE(mapped("libzbar"));
 
+    // Map: a service point's detail follows the user on its map, which loads the position
+    // module (whether this machine has a position source or not).
+    EXPECT_FALSE(mapped("libQt6Positioning"));
+    MapServers maps;
+    ASSERT_TRUE(maps.started());
+    Settings::set("location_source", ""); // the map servers turn it off
+    services.main.replyJson("Site/Show.ashx", refusal("网点不存在"));
+    services.main.replyJson("Site/IsFocus.ashx", refusal("未关注"));
+    h.tap(h.tabs()->buttons().at(0)); // the login left the member's tab in front
+    auto detail = std::dynamic_pointer_cast<ServiceDetailViewController>(
+        Storyboard::storyboardWithName("Main")->instantiateViewControllerWithIdentifier("serviceDetailVC"));
+    ASSERT_NE(detail, nullptr);
+    detail->setServiceId("7");
+    h.app()->navOne->pushViewController(detail, true);
+    ASSERT_TRUE(waitForHud(h, "error:网点不存在"));
+    EXPECT_TRUE(detail->mapView->showsUserLocation());
+    EXPECT_TRUE(MapView::positionModuleLoaded());
+    EXPECT_TRUE(mapped("libQt6Positioning"));
+    EXPECT_FALSE(mapped("libzbar"));
+    h.app()->navOne->popViewControllerAnimated(false);
+    h.advance(3.0); // the error notice goes
+
     // Scan: the reader decodes a waybill number through its module.
     if (QStandardPaths::findExecutable("zint").isEmpty()) GTEST_SKIP() << "zint is not installed";
     Settings::set("camera", "feed");
-    h.tap(h.tabs()->buttons().at(0)); // the login left the member's tab in front
     h.tap(HomeSupport::home(h)->scanBtn);
     auto* reader = h.visible<BarcodeReaderController>();
     ASSERT_NE(reader, nullptr);
