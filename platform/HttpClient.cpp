@@ -6,15 +6,17 @@
 #include "FormEncoding.h"
 #include "JsonReader.h"
 #include "Log.h"
+#include "ModuleLoader.h"
 #include "Settings.h"
+#include "SocketModule.h"
 
 #include "HttpResponseParser.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QIODevice>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTcpSocket>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -22,16 +24,13 @@
 #include <optional>
 #include <span>
 #include <zlib.h>
-#if QT_CONFIG(ssl)
-#include <QSslSocket>
-#endif
 
 namespace {
 
 // Where every connection lives: a child of the application, so connections still open
 // when the application goes away are closed with it and let go of their transfers. Their
 // handlers are cut first: a socket says it disconnected from inside its own destructor, when
-// it is no longer a whole QTcpSocket, and nobody is left to hear about the request anyway.
+// it is no longer a whole socket, and nobody is left to hear about the request anyway.
 class ConnectionHome : public QObject {
 public:
     using QObject::QObject;
@@ -47,6 +46,12 @@ QObject* connectionHome() {
     return home;
 }
 
+// The connections themselves come from a module (Qt Network), loaded with the first request
+// on the main thread, so start-up maps none of its libraries.
+SocketModule* socketModule() {
+    return loadModule<SocketModule>(QStringLiteral("libtorvask_socket.so"), QStringLiteral("socket_module"));
+}
+
 // One request in flight, on one connection of its own. The connection's signal handlers
 // hold it; they are cut when it finishes. Its time-out timer only looks it up, so a
 // request still out when the application ends is released with its connection.
@@ -60,7 +65,8 @@ struct Transfer {
     HttpClient::Failure failure;
     int redirects = 0;
 
-    QPointer<QTcpSocket> socket;
+    SocketModule* sockets = nullptr;
+    QPointer<QIODevice> socket;
     QList<QMetaObject::Connection> connections;
     std::shared_ptr<Timer> timeout;
     std::unique_ptr<HttpResponseParser> parser;
@@ -245,10 +251,7 @@ void closeConnection(const std::shared_ptr<Transfer>& t) {
     for (const auto& c : std::as_const(t->connections))
         QObject::disconnect(c);
     t->connections.clear();
-    if (QTcpSocket* socket = t->socket) {
-        socket->abort();
-        socket->deleteLater();
-    }
+    if (QIODevice* socket = t->socket) t->sockets->abort(socket);
     t->socket = nullptr;
 }
 
@@ -334,13 +337,12 @@ void start(const std::shared_ptr<Transfer>& t) {
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("unsupported address"));
     const bool secure = scheme == QLatin1String("https");
-#if QT_CONFIG(ssl)
-    QTcpSocket* socket = secure ? new QSslSocket(connectionHome()) : new QTcpSocket(connectionHome());
-#else
-    if (secure) return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("no TLS support"));
-    QTcpSocket* socket = new QTcpSocket(connectionHome());
-#endif
-    t->socket = socket;
+    SocketModule* sockets = socketModule();
+    if (!sockets)
+        return failNow(t, HttpError::Kind::NoConnection,
+                       QStringLiteral("the network module cannot be loaded"));
+    if (secure && !sockets->supportsTls())
+        return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("no TLS support"));
     t->parser = std::make_unique<HttpResponseParser>(t->configuration.maximumAnswerSize);
     const QByteArray request = requestHead(t, url) + t->body;
     t->body.clear();
@@ -359,21 +361,26 @@ void start(const std::shared_ptr<Transfer>& t) {
         if (t->parser->state() == HttpResponseParser::State::Reading) t->parser->finish();
         judgeParserState(t);
     };
-    t->connections << QObject::connect(socket, &QAbstractSocket::readyRead, socket, read);
-    t->connections << QObject::connect(socket, &QAbstractSocket::disconnected, socket, ended);
-    t->connections << QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
-                                       [t, ended](QAbstractSocket::SocketError error) {
-                                           if (t->finished || !t->socket) return;
-                                           // A peer that closes (or resets) after its answer ends the body;
-                                           // anything else is a failed connection.
-                                           if (error == QAbstractSocket::RemoteHostClosedError)
-                                               return ended();
-                                           const QString reason = t->socket->errorString();
-                                           t->parser->feed(t->socket->readAll());
-                                           if (t->parser->state() != HttpResponseParser::State::Reading)
-                                               return judgeParserState(t);
-                                           failNow(t, HttpError::Kind::NoConnection, reason);
-                                       });
+    SocketModule::Events events;
+    events.ready = send;
+    events.disconnected = ended;
+    events.failed = [t, ended](bool peerClosed) {
+        if (t->finished || !t->socket) return;
+        // A peer that closes (or resets) after its answer ends the body; anything else is a
+        // failed connection.
+        if (peerClosed) return ended();
+        const QString reason = t->socket->errorString();
+        t->parser->feed(t->socket->readAll());
+        if (t->parser->state() != HttpResponseParser::State::Reading) return judgeParserState(t);
+        failNow(t, HttpError::Kind::NoConnection, reason);
+    };
+    const SocketModule::Connection connection = sockets->create(secure, connectionHome(), std::move(events));
+    if (!connection.device)
+        return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("no connection could be made"));
+    t->sockets = sockets;
+    t->socket = connection.device;
+    t->connections << QObject::connect(connection.device, &QIODevice::readyRead, connection.device, read);
+    t->connections << connection.connections;
     if (t->configuration.timeoutInterval > 0) {
         std::weak_ptr<Transfer> weak = t;
         t->timeout = Timer::after(t->configuration.timeoutInterval, [weak] {
@@ -381,17 +388,7 @@ void start(const std::shared_ptr<Transfer>& t) {
                 failNow(t, HttpError::Kind::TimedOut, QStringLiteral("the request timed out"));
         });
     }
-    const quint16 port = quint16(url.port(secure ? 443 : 80));
-#if QT_CONFIG(ssl)
-    if (secure) {
-        auto* tls = static_cast<QSslSocket*>(socket);
-        t->connections << QObject::connect(tls, &QSslSocket::encrypted, tls, send);
-        tls->connectToHostEncrypted(url.host(), port);
-        return;
-    }
-#endif
-    t->connections << QObject::connect(socket, &QAbstractSocket::connected, socket, send);
-    socket->connectToHost(url.host(), port);
+    sockets->connectTo(connection.device, url.host(), quint16(url.port(secure ? 443 : 80)));
 }
 
 } // namespace

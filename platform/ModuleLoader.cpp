@@ -32,8 +32,10 @@ QHash<QString, Loaded>& modules() {
 
 QStringList ModuleLoader::candidates(const QString& fileName, const QString& settingKey) {
     QStringList out;
+    // A module named by its setting is looked for there only: a wrong setting shows as a
+    // module that cannot be loaded, never as another copy quietly loaded instead.
     const QString configured = Settings::value(settingKey);
-    if (!configured.isEmpty()) out << configured;
+    if (!configured.isEmpty()) return {configured};
     if (QCoreApplication::instance()) out << QCoreApplication::applicationDirPath() + "/" + fileName;
 #ifdef TORVASK_MODULE_DIR
     out << QStringLiteral(TORVASK_MODULE_DIR) + "/" + fileName;
@@ -45,7 +47,8 @@ QObject* ModuleLoader::load(const QString& fileName, const QString& settingKey) 
     QMutexLocker lock(&mutex());
     if (auto it = modules().constFind(fileName); it != modules().constEnd()) return it->instance;
     QStringList failures;
-    for (const QString& path : candidates(fileName, settingKey)) {
+    const QStringList paths = candidates(fileName, settingKey);
+    for (const QString& path : paths) {
         if (!QFileInfo(path).isFile()) continue;
         // The loader is kept for the life of the process: a module is never unloaded.
         auto* loader = new QPluginLoader(path);
@@ -58,7 +61,9 @@ QObject* ModuleLoader::load(const QString& fileName, const QString& settingKey) 
     }
     modules().insert(fileName, Loaded{nullptr, nullptr});
     Log::platformError(QStringLiteral("the module %1 cannot be loaded (%2)")
-                           .arg(fileName, failures.isEmpty() ? QStringLiteral("not found") : failures.join("; ")));
+                           .arg(fileName, failures.isEmpty()
+                                              ? QStringLiteral("not found at %1").arg(paths.join(", "))
+                                              : failures.join("; ")));
     return nullptr;
 }
 

@@ -12,8 +12,8 @@ namespace ModuleLoader {
 
 // The module file `fileName` ("libtorvask_sound.so"), loaded once for the life of the
 // process; its root object, or nullptr (and a platform error, once) when it cannot be
-// loaded. Looked for where the setting `settingKey` says, beside the executable, then in
-// the build folder. Safe from any thread.
+// loaded. Looked for where the setting `settingKey` says (there only, when it is set), else
+// beside the executable, then in the build folder. Safe from any thread.
 QObject* load(const QString& fileName, const QString& settingKey);
 // Whether `fileName` has been loaded in this process.
 bool isLoaded(const QString& fileName);

@@ -1,6 +1,6 @@
 // Start-up maps no library that the first screen does not need: sound (Qt Multimedia), the
-// camera and bar-code decoding (zbar), the keychain and the user's location on maps (Qt
-// Positioning) come as modules with their first use.
+// camera and bar-code decoding (zbar), the keychain, the user's location on maps (Qt
+// Positioning) and network connections (Qt Network) come as modules with their first use.
 #include "AccountSupport.h"
 #include "BarcodeReaderController.h"
 #include "ExpressDetailViewController.h"
@@ -35,7 +35,7 @@ bool mapped(const char* name) {
 }
 
 const char* const kModuleLibraries[] = {"libQt6Multimedia", "libzbar", "libqt6keychain", "libsecret",
-                                        "libQt6Positioning"};
+                                        "libQt6Positioning", "libQt6Network"};
 
 TEST(StartupModules, TheAppLinksNoneOfTheirLibraries) {
     QProcess readelf;
@@ -52,6 +52,9 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     FirmServices services;
     ASSERT_TRUE(services.started());
     AppHarness h(unlaunched());
+    // The push client's bind, right after the first frame, would load the network module
+    // before this check could look; with no push host the login's request is the first.
+    Settings::set("push_host", "");
     launchPastGuide(h);
     ASSERT_TRUE(Application::shared()->firstFrameDrawn());
     for (const char* library : kModuleLibraries) EXPECT_FALSE(mapped(library)) << library << " at start-up";
@@ -64,6 +67,7 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     fill(login->passwordTextFd, "123456");
     h.tap(login->loginBtn);
     ASSERT_TRUE(waitForHud(h, "success:登录成功"));
+    EXPECT_TRUE(mapped("libQt6Network")) << "the login went out through the network module";
     EXPECT_TRUE(mapped("libqt6keychain"));
     ASSERT_TRUE(h.waitFor([] { return SecureStore::pendingJobs() == 0; }));
     SecureStore::forgetRemembered();
