@@ -5,7 +5,6 @@
 #include "StartupProbe.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -15,23 +14,6 @@ using StartupProbe::mappedLibraries;
 using StartupProbe::monotonicNs;
 
 qint64 mainNs = 0, applicationNs = 0, shownNs = 0;
-
-class FirstFrame : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            const qint64 frame = monotonicNs();
-            watched->removeEventFilter(this);
-            std::printf("start-up main=%lld application=%lld launched=%lld frame=%lld libraries=%d\n",
-                        (long long)mainNs, (long long)applicationNs, (long long)shownNs, (long long)frame,
-                        mappedLibraries());
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
-        }
-        return false;
-    }
-};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +22,13 @@ int main(int argc, char** argv) {
     applicationNs = monotonicNs();
     QWidget window;
     window.resize(320, 568);
-    window.installEventFilter(new FirstFrame(&app));
+    new StartupProbe::FirstFrame(&window, [](qint64 frame) {
+        std::printf("start-up main=%lld application=%lld launched=%lld frame=%lld libraries=%d\n",
+                    (long long)mainNs, (long long)applicationNs, (long long)shownNs, (long long)frame,
+                    mappedLibraries());
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+    });
     window.show();
     shownNs = monotonicNs();
     return app.exec();

@@ -36,27 +36,6 @@ Milestones& milestones() {
 }
 
 
-// Quits once the window has really been painted, for the smoke test.
-class FirstFrameWatcher : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched == Window::shared()) {
-            const qint64 frame = StartupProbe::monotonicNs();
-            Log::info(QStringLiteral("self-test: first frame drawn"));
-            const Milestones& m = milestones();
-            Log::info(QStringLiteral("self-test: start-up main=%1 application=%2 launched=%3 frame=%4 libraries=%5")
-                          .arg(m.main)
-                          .arg(m.application)
-                          .arg(m.launched)
-                          .arg(frame)
-                          .arg(StartupProbe::mappedLibraries()));
-            QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
 // Tells the application once the window has drawn its first frame. The delegate hears of
 // it from the main queue, so the frame reaches the screen before that work starts.
 class FirstFrameNotifier : public QObject {
@@ -106,7 +85,18 @@ int Application::main(int argc, char** argv, const DelegateFactory& factory) {
     const bool selfTest = QCoreApplication::arguments().contains(QStringLiteral("--self-test"));
     Application* app = shared();
     if (selfTest) {
-        Window::shared()->installEventFilter(new FirstFrameWatcher(qApp));
+        // Quits once the window has really been painted, for the smoke test.
+        new StartupProbe::FirstFrame(Window::shared(), [](qint64 frame) {
+            Log::info(QStringLiteral("self-test: first frame drawn"));
+            const Milestones& m = milestones();
+            Log::info(QStringLiteral("self-test: start-up main=%1 application=%2 launched=%3 frame=%4 libraries=%5")
+                          .arg(m.main)
+                          .arg(m.application)
+                          .arg(m.launched)
+                          .arg(frame)
+                          .arg(StartupProbe::mappedLibraries()));
+            QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+        });
         // A self-test that never draws must still end, with a failure.
         QTimer::singleShot(30000, qApp, [] {
             Log::info(QStringLiteral("self-test: no frame within 30 s"));

@@ -3,10 +3,13 @@
 // benchmark's minimal Qt program. Header-only, so that program measures Qt alone and links
 // nothing of ours.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QSet>
 #include <QString>
 #include <ctime>
+#include <functional>
 
 namespace StartupProbe {
 
@@ -31,5 +34,39 @@ inline int mappedLibraries() {
     }
     return int(paths.size());
 }
+
+// Tells `done` the time at which `window` has drawn its first frame, children included. A
+// window hears of its paint before its children paint, so the frame is only done when an
+// event posted from that paint at high priority arrives: the paint pass runs to its end
+// first, and nothing posted before it may run in between.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QObject* window, std::function<void(qint64)> done)
+        : QObject(window), window_(window), done_(std::move(done)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint && !posted_) {
+            posted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        }
+        return false;
+    }
+
+protected:
+    void customEvent(QEvent* event) override {
+        if (event->type() != QEvent::User || !done_) return;
+        window_->removeEventFilter(this);
+        auto done = std::move(done_);
+        done_ = nullptr;
+        done(monotonicNs());
+        deleteLater();
+    }
+
+private:
+    QObject* window_;
+    std::function<void(qint64)> done_;
+    bool posted_ = false;
+};
 
 } // namespace StartupProbe
