@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "Settings.h"
 #include "StartupProbe.h"
+#include "StartupWarmup.h"
 #include "Storyboard.h"
 #include "Window.h"
 
@@ -77,6 +78,7 @@ void Application::prepareProcess() {
 
 int Application::main(int argc, char** argv, const DelegateFactory& factory) {
     milestones().main = StartupProbe::monotonicNs();
+    StartupWarmup::begin();
     prepareProcess();
     QApplication qt(argc, argv);
     milestones().application = StartupProbe::monotonicNs();
@@ -119,7 +121,9 @@ int Application::main(int argc, char** argv, const DelegateFactory& factory) {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, app, [app] {
         if (app->delegate_) app->delegate_->applicationWillTerminate(app);
     });
-    return qt.exec();
+    const int status = qt.exec();
+    StartupWarmup::finish();
+    return status;
 }
 
 void Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const QVariantMap& options,
@@ -128,6 +132,8 @@ void Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const QV
     std::shared_ptr<ViewController> root;
     if (auto sb = Storyboard::storyboardWithName(mainStoryboard)) root = sb->instantiateInitialViewController();
     if (delegate_) delegate_->didFinishLaunchingWithOptions(this, options);
+    // The first screen's text is laid out from here on.
+    StartupWarmup::finish();
     Window* window = Window::shared();
     window->installEventFilter(new FirstFrameNotifier(window));
     window->setRootViewController(root);
