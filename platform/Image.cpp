@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "Bundle.h"
+#include "Dispatch.h"
 #include "Log.h"
 
 #include <QFileInfo>
@@ -9,39 +10,81 @@
 #include <QImageReader>
 #include <QSet>
 
+#include <atomic>
+#include <future>
+#include <memory>
+
 namespace {
 // Reads a picture by its file's suffix first: letting Qt guess the format from the content
 // asks every image plugin, which loads them all (the SVG one with Qt SVG) for the first
 // picture drawn. A file whose suffix does not say what it holds is still read by content.
-QPixmap readPicture(const QString& path) {
+QImage readPicture(const QString& path) {
     QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
-    if (!image.isNull()) return QPixmap::fromImage(std::move(image));
-    QPixmap pixmap;
-    pixmap.load(path);
-    return pixmap;
+    return image.isNull() ? QImage(path) : image;
+}
+
+QString pathFor(const QString& name) {
+    const QString path = Bundle::pathForFile(name);
+    return path.isEmpty() && !name.contains('.') ? Bundle::pathForFile(name + ".png") : path;
+}
+
+QHash<QString, QPixmap>& cache() {
+    static QHash<QString, QPixmap> pictures;
+    return pictures;
+}
+// A picture handed to a worker thread. Whoever claims it first decodes it: a picture wanted
+// before a worker has started on it is decoded on the spot rather than waited for, so a
+// busy machine never makes the main thread wait for a queue.
+struct Decoding {
+    QString path;
+    std::atomic<bool> claimed{false};
+    std::promise<QImage> promise;
+    std::shared_future<QImage> result = promise.get_future().share();
+};
+QHash<QString, std::shared_ptr<Decoding>>& decoding() {
+    static QHash<QString, std::shared_ptr<Decoding>> pictures;
+    return pictures;
 }
 } // namespace
 
 QPixmap Image::named(const QString& name) {
-    static QHash<QString, QPixmap> cache;
     static QSet<QString> missing;
     if (name.isEmpty()) return QPixmap();
-    if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
-    QString path = Bundle::pathForFile(name);
-    if (path.isEmpty() && !name.contains('.')) path = Bundle::pathForFile(name + ".png");
-    QPixmap pixmap;
-    if (!path.isEmpty()) pixmap = readPicture(path);
-    if (pixmap.isNull()) {
+    if (auto it = cache().constFind(name); it != cache().constEnd()) return *it;
+    QImage image;
+    if (auto it = decoding().find(name); it != decoding().end()) {
+        const std::shared_ptr<Decoding> job = *it;
+        decoding().erase(it);
+        image = job->claimed.exchange(true) ? job->result.get() : readPicture(job->path);
+    } else if (const QString path = pathFor(name); !path.isEmpty()) {
+        image = readPicture(path);
+    }
+    if (image.isNull()) {
         if (!missing.contains(name)) {
             missing.insert(name);
             Log::info(QStringLiteral("image not found: %1").arg(name));
         }
-        return pixmap;
+        return QPixmap();
     }
-    cache.insert(name, pixmap);
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    cache().insert(name, pixmap);
     return pixmap;
+}
+
+void Image::prefetch(const QStringList& names) {
+    for (const QString& name : names) {
+        if (name.isEmpty() || cache().contains(name) || decoding().contains(name)) continue;
+        const QString path = pathFor(name);
+        if (path.isEmpty()) continue; // named() tells of it
+        auto job = std::make_shared<Decoding>();
+        job->path = path;
+        decoding().insert(name, job);
+        Dispatch::backgroundAsync([job] {
+            if (!job->claimed.exchange(true)) job->promise.set_value(readPicture(job->path));
+        });
+    }
 }
 
 bool Image::exists(const QString& name) { return !named(name).isNull(); }

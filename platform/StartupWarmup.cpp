@@ -1,30 +1,49 @@
 #include "StartupWarmup.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
 #include <thread>
 
 namespace {
-std::mutex& lock() {
-    static std::mutex m;
-    return m;
-}
-std::thread& fonts() {
-    static std::thread t;
-    return t;
+struct Warmup {
+    std::mutex lock;
+    std::thread fonts, pictures;
+};
+Warmup& warmup() {
+    static Warmup w;
+    return w;
 }
 } // namespace
 
 void StartupWarmup::begin() {
-    std::lock_guard guard(lock());
-    if (fonts().joinable()) return;
+    Warmup& w = warmup();
+    std::lock_guard guard(w.lock);
+    if (w.fonts.joinable()) return;
     // Qt later asks fontconfig for the same configuration; fontconfig keeps the one read
     // here, and a main thread that comes first simply reads its own.
-    fonts() = std::thread([] { FcInit(); });
+    w.fonts = std::thread([] { FcInit(); });
+}
+
+void StartupWarmup::beginWithApplication() {
+    Warmup& w = warmup();
+    std::lock_guard guard(w.lock);
+    if (w.pictures.joinable()) return;
+    w.pictures = std::thread([] {
+        // Asking for a reader of a format loads that format's plugin and no other.
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader reader(&nothing, "jpeg");
+        reader.setAutoDetectImageFormat(false);
+        reader.canRead();
+    });
 }
 
 void StartupWarmup::finish() {
-    std::lock_guard guard(lock());
-    if (fonts().joinable()) fonts().join();
+    Warmup& w = warmup();
+    std::lock_guard guard(w.lock);
+    if (w.fonts.joinable()) w.fonts.join();
+    if (w.pictures.joinable()) w.pictures.join();
 }

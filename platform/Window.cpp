@@ -1,5 +1,8 @@
 #include "Window.h"
 
+#include "Button.h"
+#include "Image.h"
+#include "ImageView.h"
 #include "Settings.h"
 
 namespace {
@@ -33,6 +36,22 @@ Window::Window() {
     overlay_->setGeometry(rect());
     overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay_->show();
+}
+
+void Window::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The pictures in view decode side by side on worker threads while the window readies
+    // its first paint, instead of one after another within it.
+    QStringList pictures;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->visibleRegion().isEmpty()) continue;
+        if (auto* view = qobject_cast<ImageView*>(widget)) {
+            if (!view->isDecoded()) pictures << view->imageName();
+        } else if (auto* button = qobject_cast<Button*>(widget)) {
+            pictures << button->currentBackgroundImageName() << button->currentImageName();
+        }
+    }
+    Image::prefetch(pictures);
 }
 
 void Window::resizeEvent(QResizeEvent*) {

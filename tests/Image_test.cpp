@@ -2,8 +2,14 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -41,4 +47,49 @@ TEST(Image, AWrongSuffixIsReadByTheContent) {
     EXPECT_EQ(Image::named("misnamed.jpg").size(), QSize(5, 9));
     EXPECT_TRUE(Image::named("absent.png").isNull());
     qunsetenv("TORVASK_BUNDLE");
+}
+
+// Pictures handed to worker threads come back as the same pictures; a name with no file is
+// still a null picture.
+TEST(Image, PrefetchedPicturesAreTheOnesNamed) {
+    Image::prefetch({"item-extra.png", "item-freight", "no-such-picture.png", ""});
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(Image::named("item-extra.png").size(), QSize(106, 86));
+    EXPECT_EQ(Image::named("item-freight").size(), QSize(106, 86));
+    EXPECT_TRUE(Image::named("no-such-picture.png").isNull());
+}
+
+// With every worker busy, a picture wanted before a worker took it up is decoded on the
+// spot: the main thread never waits behind the queue.
+TEST(Image, APictureWantedBeforeAWorkerTookItIsDecodedOnTheSpot) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    QSemaphore release;
+    for (int i = 0; i < workers; ++i) pool->start([&release] { release.acquire(); });
+    Image::prefetch({"item-online.png"});
+
+    // Should the main thread wait for the queue after all, the workers are let go within a
+    // bound, so the test fails rather than hangs.
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::atomic<bool> rescued{false};
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
+            rescued = true;
+            release.release(workers);
+        }
+    });
+    const QPixmap picture = Image::named("item-online.png");
+    {
+        std::lock_guard lock(m);
+        returned = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    EXPECT_EQ(picture.size(), QSize(106, 86));
+    EXPECT_FALSE(rescued) << "the main thread waited for a busy worker";
+    if (!rescued) release.release(workers);
+    pool->waitForDone();
 }
