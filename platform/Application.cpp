@@ -78,7 +78,7 @@ void Application::prepareProcess() {
 
 int Application::main(int argc, char** argv, const DelegateFactory& factory) {
     milestones().main = StartupProbe::monotonicNs();
-    StartupWarmup::begin();
+    StartupWarmup::begin(QStringLiteral("Main"));
     prepareProcess();
     QApplication qt(argc, argv);
     milestones().application = StartupProbe::monotonicNs();

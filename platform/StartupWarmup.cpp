@@ -1,5 +1,7 @@
 #include "StartupWarmup.h"
 
+#include "Storyboard.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <fontconfig/fontconfig.h>
@@ -10,7 +12,7 @@
 namespace {
 struct Warmup {
     std::mutex lock;
-    std::thread fonts, pictures;
+    std::thread storyboard, fonts, pictures;
 };
 Warmup& warmup() {
     static Warmup w;
@@ -18,10 +20,11 @@ Warmup& warmup() {
 }
 } // namespace
 
-void StartupWarmup::begin() {
+void StartupWarmup::begin(const QString& storyboard) {
     Warmup& w = warmup();
     std::lock_guard guard(w.lock);
     if (w.fonts.joinable()) return;
+    w.storyboard = std::thread([storyboard] { Storyboard::storyboardWithName(storyboard); });
     // Qt later asks fontconfig for the same configuration; fontconfig keeps the one read
     // here, and a main thread that comes first simply reads its own.
     w.fonts = std::thread([] { FcInit(); });
@@ -44,6 +47,7 @@ void StartupWarmup::beginWithApplication() {
 void StartupWarmup::finish() {
     Warmup& w = warmup();
     std::lock_guard guard(w.lock);
+    if (w.storyboard.joinable()) w.storyboard.join();
     if (w.fonts.joinable()) w.fonts.join();
     if (w.pictures.joinable()) w.pictures.join();
 }

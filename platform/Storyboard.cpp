@@ -8,10 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <optional>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <mutex>
+#include <optional>
 
 namespace {
 QHash<QString, ViewControllerRegistry::Factory>& factories() {
@@ -40,7 +41,11 @@ bool ViewControllerRegistry::contains(const QString& className) {
 }
 
 std::shared_ptr<Storyboard> Storyboard::storyboardWithName(const QString& name) {
+    // Start-up reads the main storyboard ahead on a thread of its own; whoever asks meanwhile
+    // waits for that read rather than reading it a second time.
+    static std::mutex lock;
     static QHash<QString, std::shared_ptr<Storyboard>> loaded;
+    std::lock_guard guard(lock);
     if (auto it = loaded.constFind(name); it != loaded.constEnd()) return *it;
     QFile f(Bundle::pathForResource(name, "storyboard.json"));
     if (!f.open(QIODevice::ReadOnly)) {
