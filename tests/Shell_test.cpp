@@ -4,8 +4,11 @@
 #include "Storyboard.h"
 #include "TestEnv.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 Button* tabButton(AppHarness& h, int i) { return h.tabs()->buttons().at(i); }
@@ -136,6 +139,26 @@ TEST(Storyboard, UnknownSceneAndSegueFailLoudly) {
     const QString log = TestEnv::logLines().join("\n");
     EXPECT_TRUE(log.contains("noSuchSegue")) << log.toStdString();
     EXPECT_TRUE(log.contains("noSuchScene")) << log.toStdString();
+}
+
+// Start-up reads the main storyboard on a thread of its own while the launch may ask for it:
+// both get the one storyboard, read once.
+TEST(Storyboard, AskedFromTwoThreadsAtOnceIsReadOnce) {
+    QTemporaryDir bundle;
+    ASSERT_TRUE(bundle.isValid());
+    QFile file(bundle.filePath("Twice.storyboard.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"initial": "a", "scenes": {"a": {"class": "BaseNavBarViewController"}}, "segues": []})");
+    file.close();
+    qputenv("TORVASK_BUNDLE", bundle.path().toUtf8());
+    std::shared_ptr<Storyboard> fromWorker;
+    std::thread worker([&] { fromWorker = Storyboard::storyboardWithName("Twice"); });
+    const std::shared_ptr<Storyboard> fromMain = Storyboard::storyboardWithName("Twice");
+    worker.join();
+    qunsetenv("TORVASK_BUNDLE");
+    ASSERT_NE(fromMain, nullptr);
+    EXPECT_EQ(fromWorker, fromMain);
+    EXPECT_EQ(fromMain->initialSceneIdentifier(), "a");
 }
 
 TEST(Smoke, ExecutableDrawsItsFirstFrameAndQuits) {
