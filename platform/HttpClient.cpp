@@ -27,16 +27,24 @@
 
 namespace {
 
-// Where every connection lives: a child of the application, so connections still open
-// when the application goes away are closed with it and let go of their transfers. Their
-// handlers are cut first: a socket says it disconnected from inside its own destructor, when
-// it is no longer a whole socket, and nobody is left to hear about the request anyway.
+// Where every connection lives: a child of the application. Connections still open when
+// the application quits are closed while it is still whole (a connection still looking up
+// its host tells the lookup to stop, which needs the application object), and let go of
+// their transfers; anything left goes with the application. Their handlers are cut first:
+// a socket says it disconnected from inside its own destructor, when it is no longer a
+// whole socket, and nobody is left to hear about the request anyway.
 class ConnectionHome : public QObject {
 public:
-    using QObject::QObject;
-    ~ConnectionHome() override {
-        for (QObject* connection : children())
+    explicit ConnectionHome(QCoreApplication* application) : QObject(application) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, this, &ConnectionHome::closeAll);
+    }
+    ~ConnectionHome() override { closeAll(); }
+
+    void closeAll() {
+        const QObjectList open = children();
+        for (QObject* connection : open)
             QObject::disconnect(connection, nullptr, nullptr, nullptr);
+        qDeleteAll(open);
     }
 };
 

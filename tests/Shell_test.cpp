@@ -161,16 +161,24 @@ TEST(Storyboard, AskedFromTwoThreadsAtOnceIsReadOnce) {
     EXPECT_EQ(fromMain->initialSceneIdentifier(), "a");
 }
 
+// The push client binds right after the first frame, so the self-test quits with that request
+// out: refused at once (a loopback port nobody listens on), or still looking up its host (a
+// name that never resolves). Either way it quits cleanly, the connection closed while the
+// application is still whole.
 TEST(Smoke, ExecutableDrawsItsFirstFrameAndQuits) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TORVASK_HOME", TestEnv::homeDirectory() + "/smoke");
-    // Nothing of the firm is reachable from a test: point its services at nowhere.
-    env.insert("TORVASK_PUSH_HOST", "127.0.0.1:9");
-    p.setProcessEnvironment(env);
-    p.start(TORVASK_BINARY, {"--self-test"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    for (const char* pushHost : {"127.0.0.1:9", "push.torvask.invalid"}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TORVASK_HOME", TestEnv::homeDirectory() + "/smoke");
+        // Nothing of the firm is reachable from a test: point its services at nowhere.
+        env.insert("TORVASK_PUSH_HOST", pushHost);
+        p.setProcessEnvironment(env);
+        p.start(TORVASK_BINARY, {"--self-test"});
+        ASSERT_TRUE(p.waitForFinished(60000)) << pushHost;
+        const QByteArray errors = p.readAllStandardError();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << pushHost;
+        EXPECT_EQ(p.exitCode(), 0) << pushHost << errors.toStdString();
+        EXPECT_FALSE(errors.contains("qt.core.qobject.connect")) << pushHost << errors.toStdString();
+    }
 }
