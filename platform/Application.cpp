@@ -82,7 +82,6 @@ int Application::main(int argc, char** argv, const DelegateFactory& factory) {
     prepareProcess();
     QApplication qt(argc, argv);
     milestones().application = StartupProbe::monotonicNs();
-    StartupWarmup::beginWithApplication();
     QApplication::setApplicationName(QStringLiteral("torvask"));
     QApplication::setFont(Font::systemFontOfSize(15));
     const bool selfTest = QCoreApplication::arguments().contains(QStringLiteral("--self-test"));
@@ -133,7 +132,7 @@ void Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const QV
     std::shared_ptr<ViewController> root;
     if (auto sb = Storyboard::storyboardWithName(mainStoryboard)) root = sb->instantiateInitialViewController();
     if (delegate_) delegate_->didFinishLaunchingWithOptions(this, options);
-    // The first screen's text is laid out from here on, and its pictures drawn soon after.
+    // The first screen's text is laid out from here on.
     StartupWarmup::finish();
     Window* window = Window::shared();
     window->installEventFilter(new FirstFrameNotifier(window));

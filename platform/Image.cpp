@@ -13,6 +13,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <vector>
 
 namespace {
 // Reads a picture by its file's suffix first: letting Qt guess the format from the content
@@ -74,6 +75,7 @@ QPixmap Image::named(const QString& name) {
 }
 
 void Image::prefetch(const QStringList& names) {
+    auto batch = std::make_shared<std::vector<std::shared_ptr<Decoding>>>();
     for (const QString& name : names) {
         if (name.isEmpty() || cache().contains(name) || decoding().contains(name)) continue;
         const QString path = pathFor(name);
@@ -81,8 +83,16 @@ void Image::prefetch(const QStringList& names) {
         auto job = std::make_shared<Decoding>();
         job->path = path;
         decoding().insert(name, job);
-        Dispatch::backgroundAsync([job] {
-            if (!job->claimed.exchange(true)) job->promise.set_value(readPicture(job->path));
+        batch->push_back(std::move(job));
+    }
+    // Two workers go through the batch in order, each taking the next picture nobody has
+    // taken: starting a thread costs about as much as decoding a small picture, so one per
+    // picture would cost the main thread more than it saves.
+    const int workers = int(std::min<size_t>(2, batch->size()));
+    for (int i = 0; i < workers; ++i) {
+        Dispatch::backgroundAsync([batch] {
+            for (const std::shared_ptr<Decoding>& job : *batch)
+                if (!job->claimed.exchange(true)) job->promise.set_value(readPicture(job->path));
         });
     }
 }

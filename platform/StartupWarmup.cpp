@@ -2,9 +2,8 @@
 
 #include "Storyboard.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <fontconfig/fontconfig.h>
+#include <sqlite3.h>
 
 #include <mutex>
 #include <thread>
@@ -12,7 +11,7 @@
 namespace {
 struct Warmup {
     std::mutex lock;
-    std::thread storyboard, fonts, pictures;
+    std::thread storyboard, fonts;
 };
 Warmup& warmup() {
     static Warmup w;
@@ -23,25 +22,20 @@ Warmup& warmup() {
 void StartupWarmup::begin(const QString& storyboard) {
     Warmup& w = warmup();
     std::lock_guard guard(w.lock);
-    if (w.fonts.joinable()) return;
-    w.storyboard = std::thread([storyboard] { Storyboard::storyboardWithName(storyboard); });
+    if (w.storyboard.joinable() || w.fonts.joinable()) return;
+    w.storyboard = std::thread([storyboard] {
+        Storyboard::storyboardWithName(storyboard);
+        // A store opened for the first time pays for loading SQLite's code from disk; a
+        // throw-away database in memory pays it here instead.
+        sqlite3* db = nullptr;
+        if (sqlite3_open(":memory:", &db) == SQLITE_OK)
+            sqlite3_exec(db, "CREATE TABLE t(x TEXT); INSERT INTO t VALUES('x'); SELECT x FROM t WHERE x = 'x';",
+                         nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
     // Qt later asks fontconfig for the same configuration; fontconfig keeps the one read
     // here, and a main thread that comes first simply reads its own.
     w.fonts = std::thread([] { FcInit(); });
-}
-
-void StartupWarmup::beginWithApplication() {
-    Warmup& w = warmup();
-    std::lock_guard guard(w.lock);
-    if (w.pictures.joinable()) return;
-    w.pictures = std::thread([] {
-        // Asking for a reader of a format loads that format's plugin and no other.
-        QBuffer nothing;
-        nothing.open(QIODevice::ReadOnly);
-        QImageReader reader(&nothing, "jpeg");
-        reader.setAutoDetectImageFormat(false);
-        reader.canRead();
-    });
 }
 
 void StartupWarmup::finish() {
@@ -49,5 +43,4 @@ void StartupWarmup::finish() {
     std::lock_guard guard(w.lock);
     if (w.storyboard.joinable()) w.storyboard.join();
     if (w.fonts.joinable()) w.fonts.join();
-    if (w.pictures.joinable()) w.pictures.join();
 }
