@@ -52,11 +52,16 @@ bool runOnce(const QString& program, const QStringList& args, const QString& hom
     p.setProcessChannelMode(QProcess::MergedChannels);
     const qint64 started = monotonicNs();
     p.start(program, args);
-    if (!p.waitForFinished(60000)) return false;
+    const bool finished = p.waitForFinished(60000);
     static const QRegularExpression line(
         "start-up main=(\\d+) application=(\\d+) launched=(\\d+) frame=(\\d+) libraries=(\\d+)");
-    const QRegularExpressionMatch m = line.match(QString::fromUtf8(p.readAll()));
-    if (!m.hasMatch()) return false;
+    const QString output = QString::fromUtf8(p.readAll());
+    const QRegularExpressionMatch m = line.match(output);
+    if (!finished || !m.hasMatch()) {
+        std::fprintf(stderr, "%s printed no milestones (%s, exit code %d):\n%s\n", qPrintable(program),
+                     finished ? "finished" : "still running after 60 s", p.exitCode(), qPrintable(output));
+        return false;
+    }
     auto ms = [&](int i) { return double(m.captured(i).toLongLong() - started) / 1e6; };
     out = Run{ms(1), ms(2), ms(3), ms(4), m.captured(5).toInt()};
     return true;
