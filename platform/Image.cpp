@@ -19,11 +19,16 @@ namespace {
 // Reads a picture by its file's suffix first: letting Qt guess the format from the content
 // asks every image plugin, which loads them all (the SVG one with Qt SVG) for the first
 // picture drawn. A file whose suffix does not say what it holds is still read by content.
+// The picture comes out in the pixel format a pixmap keeps, so a picture decoded on a worker
+// thread becomes a pixmap on the main thread without another pass over its pixels.
 QImage readPicture(const QString& path) {
     QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
-    return image.isNull() ? QImage(path) : image;
+    if (image.isNull()) image = QImage(path);
+    if (image.isNull()) return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
 }
 
 QString pathFor(const QString& name) {
