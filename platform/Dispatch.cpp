@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,11 @@ public:
     QueuedWork& operator=(QueuedWork&&) = delete;
     ~QueuedWork() {
         if (!work_ || !QCoreApplication::closingDown()) return;
+        // A block posted from another thread (a keychain answer, say) while the application
+        // goes is let go on that thread, so two threads may set blocks aside at once.
+        static std::mutex lock;
         static auto* setAside = new std::vector<std::function<void()>>;
+        std::lock_guard guard(lock);
         setAside->push_back(std::move(work_));
     }
     void operator()() {
