@@ -1,6 +1,6 @@
 #include "Image.h"
+#include "TestEnv.h"
 
-#include <QFile>
 #include <QImage>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -12,12 +12,6 @@
 #include <thread>
 
 namespace {
-
-// Whether a library whose file name holds `name` is mapped into this process.
-bool mapped(const char* name) {
-    QFile maps("/proc/self/maps");
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
 
 bool writeImage(const QString& path, const QSize& size, const char* format) {
     QImage image(size, QImage::Format_RGB32);
@@ -33,7 +27,7 @@ bool writeImage(const QString& path, const QSize& size, const char* format) {
 TEST(Image, APngLoadsNoOtherImagePlugin) {
     EXPECT_EQ(Image::named("item-status").size(), QSize(106, 86));
     for (const char* plugin : {"libqsvg", "libqgif", "libqico", "libqjpeg"})
-        EXPECT_FALSE(mapped(plugin)) << plugin << " loaded for a PNG";
+        EXPECT_FALSE(TestEnv::libraryMapped(plugin)) << plugin << " loaded for a PNG";
 }
 
 // A file whose suffix does not say what it holds is still read, by its content.

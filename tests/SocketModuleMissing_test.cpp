@@ -6,18 +6,11 @@
 #include "Settings.h"
 #include "TestEnv.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
 namespace {
-
-bool mapped(const char* name) {
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly)) return false;
-    return maps.readAll().contains(name);
-}
 
 TEST(SocketModuleMissing, EveryRequestFailsAsNoConnectionAndTheLoaderSaysWhyOnce) {
     FirmService server{QStringLiteral("/"), TestEnv::loopbackAddress(), 0};
@@ -59,7 +52,7 @@ TEST(SocketModuleMissing, EveryRequestFailsAsNoConnectionAndTheLoaderSaysWhyOnce
             << o->error->description().toStdString();
     }
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_FALSE(mapped("libQt6Network"));
+    EXPECT_FALSE(TestEnv::libraryMapped("libQt6Network"));
 
     const QStringList said = TestEnv::logLines().filter("libtorvask_socket.so cannot be loaded");
     ASSERT_EQ(said.size(), 1) << TestEnv::logLines().join('\n').toStdString();

@@ -18,8 +18,6 @@
 #include "SystemSound.h"
 #include "TestEnv.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -27,21 +25,13 @@ using namespace AccountSupport;
 
 namespace {
 
-// Whether a library whose file name holds `name` is mapped into this process.
-bool mapped(const char* name) {
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly)) return false;
-    return maps.readAll().contains(name);
-}
+using TestEnv::libraryMapped;
 
 const char* const kModuleLibraries[] = {"libQt6Multimedia", "libzbar", "libqt6keychain", "libsecret",
                                         "libQt6Positioning", "libQt6Network"};
 
 TEST(StartupModules, TheAppLinksNoneOfTheirLibraries) {
-    QProcess readelf;
-    readelf.start("readelf", {"-d", TORVASK_BINARY});
-    ASSERT_TRUE(readelf.waitForFinished(30000));
-    const QByteArray dynamic = readelf.readAllStandardOutput();
+    const QByteArray dynamic = TestEnv::appDynamicSection();
     ASSERT_TRUE(dynamic.contains("libQt6Widgets")) << "the dynamic section was read";
     for (const char* library : kModuleLibraries) EXPECT_FALSE(dynamic.contains(library)) << library;
 }
@@ -57,7 +47,7 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     Settings::set("push_host", "");
     launchPastGuide(h);
     ASSERT_TRUE(Application::shared()->firstFrameDrawn());
-    for (const char* library : kModuleLibraries) EXPECT_FALSE(mapped(library)) << library << " at start-up";
+    for (const char* library : kModuleLibraries) EXPECT_FALSE(libraryMapped(library)) << library << " at start-up";
 
     // Sign-in: the login's secrets go to the keychain through its module.
     LoginViewController* login = openLoginFromMemberTab(h);
@@ -67,8 +57,8 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     fill(login->passwordTextFd, "123456");
     h.tap(login->loginBtn);
     ASSERT_TRUE(waitForHud(h, "success:登录成功"));
-    EXPECT_TRUE(mapped("libQt6Network")) << "the login went out through the network module";
-    EXPECT_TRUE(mapped("libqt6keychain"));
+    EXPECT_TRUE(libraryMapped("libQt6Network")) << "the login went out through the network module";
+    EXPECT_TRUE(libraryMapped("libqt6keychain"));
     ASSERT_TRUE(h.waitFor([] { return SecureStore::pendingJobs() == 0; }));
     SecureStore::forgetRemembered();
     std::optional<SecureStore::Loaded> loaded;
@@ -77,8 +67,8 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     if (loaded->readable) { // a keychain to keep them: under ./test
         EXPECT_EQ(loaded->found.value("userkey.Token"), "tk-1024");
     }
-    EXPECT_FALSE(mapped("libQt6Multimedia"));
-    EXPECT_FALSE(mapped("libzbar"));
+    EXPECT_FALSE(libraryMapped("libQt6Multimedia"));
+    EXPECT_FALSE(libraryMapped("libzbar"));
     SignInRecord::save(SignInRecord::fromData(memberData())); // its secrets known again
     h.advance(1.0);
 
@@ -89,12 +79,12 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard.first() == "file:颤音.mp3" || heard.first() == "file-silent:颤音.mp3") << heard.first().toStdString();
     EXPECT_TRUE(SystemSound::moduleLoaded());
-    EXPECT_TRUE(mapped("libQt6Multimedia"));
-    EXPECT_FALSE(mapped("libzbar"));
+    EXPECT_TRUE(libraryMapped("libQt6Multimedia"));
+    EXPECT_FALSE(libraryMapped("libzbar"));
 
     // Map: a service point's detail follows the user on its map, which loads the position
     // module (whether this machine has a position source or not).
-    EXPECT_FALSE(mapped("libQt6Positioning"));
+    EXPECT_FALSE(libraryMapped("libQt6Positioning"));
     MapServers maps;
     ASSERT_TRUE(maps.started());
     Settings::set("location_source", ""); // the map servers turn it off
@@ -109,8 +99,8 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     ASSERT_TRUE(waitForHud(h, "error:网点不存在"));
     EXPECT_TRUE(detail->mapView->showsUserLocation());
     EXPECT_TRUE(MapView::positionModuleLoaded());
-    EXPECT_TRUE(mapped("libQt6Positioning"));
-    EXPECT_FALSE(mapped("libzbar"));
+    EXPECT_TRUE(libraryMapped("libQt6Positioning"));
+    EXPECT_FALSE(libraryMapped("libzbar"));
     h.app()->navOne->popViewControllerAnimated(false);
     h.advance(3.0); // the error notice goes
 
@@ -123,7 +113,7 @@ TEST(StartupModules, SignInSoundAndScanLoadWithTheirFirstUseAndWork) {
     EXPECT_TRUE(BarcodeReaderController::moduleLoaded());
     services.tracking.reply("billQuery.do", 200, "text/xml", "<QueryResponse/>");
     EXPECT_TRUE(reader->feedImageFile(HomeSupport::code128Image("123456789012")));
-    EXPECT_TRUE(mapped("libzbar"));
+    EXPECT_TRUE(libraryMapped("libzbar"));
     ASSERT_TRUE(services.tracking.waitForRequests("billQuery.do", 1));
     EXPECT_EQ(services.tracking.lastRequest("billQuery.do").queryItems.value("billCode"), "123456789012");
     // Nothing left in flight when the process ends.

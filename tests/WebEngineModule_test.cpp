@@ -5,26 +5,17 @@
 #include "ToolViewController.h"
 #include "WebView.h"
 
-#include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Whether the browser engine's library is mapped into this process.
-bool engineMapped() {
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly)) return false;
-    return maps.readAll().contains("libQt6WebEngineCore");
-}
+bool engineMapped() { return TestEnv::libraryMapped("libQt6WebEngineCore"); }
 
 } // namespace
 
 TEST(WebEngineModule, TheAppDoesNotLinkTheEngine) {
-    QProcess readelf;
-    readelf.start("readelf", {"-d", TORVASK_BINARY});
-    ASSERT_TRUE(readelf.waitForFinished(30000));
-    const QByteArray dynamic = readelf.readAllStandardOutput();
+    const QByteArray dynamic = TestEnv::appDynamicSection();
     ASSERT_TRUE(dynamic.contains("libQt6Widgets")) << "the dynamic section was read";
     EXPECT_FALSE(dynamic.contains("WebEngine"));
 }

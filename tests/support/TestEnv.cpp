@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -108,4 +110,17 @@ void clearLog() {
     QMutexLocker lock(&logMutex);
     logLinesSeen.clear();
 }
+
+bool libraryMapped(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+QByteArray appDynamicSection() {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(TORVASK_BINARY)});
+    if (!readelf.waitForFinished(30000)) return QByteArray();
+    return readelf.readAllStandardOutput();
+}
+
 } // namespace TestEnv

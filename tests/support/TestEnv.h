@@ -24,6 +24,12 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = generousWaitMs
 // Every console log line of the process so far (application and platform).
 QStringList logLines();
 void clearLog();
+
+// Whether a shared library whose file name holds `name` is mapped into this process.
+bool libraryMapped(const char* name);
+// The app executable's dynamic section as `readelf -d` prints it (the libraries it links);
+// empty when it could not be read.
+QByteArray appDynamicSection();
 } // namespace TestEnv
 
 // While alive, platform errors are expected and do not fail the test.
