@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
