@@ -59,10 +59,11 @@ protected:
 } // namespace
 
 TEST_F(Notices, OpenWithTheFirstKindAndSwitchBetweenKinds) {
-    Gate gate;
-    gate.hold(services.main, "Order/PushList.ashx", noticesByKind);
     for (double height : {568.0, 480.0}) {
         SCOPED_TRACE(height);
+        // A gate of its own for each height: an opened gate lets every later answer through at once.
+        Gate gate;
+        gate.hold(services.main, "Order/PushList.ashx", noticesByKind);
         services.main.clearRequests();
         AppHarness::Options o;
         o.screenHeight = height;
