@@ -1,9 +1,9 @@
 // Start-up against the least a Qt program does to show a window: runs `torvask --self-test`
-// (a returning user's home, offscreen) and startup_minimal in turn, each many times, and
-// prints the median time from the process's start to main, to its application object, to
-// launch done (the window shown) and to the first frame, the libraries mapped at the first
-// frame, and the ratio of the two. Goal: the app's first frame within 1.3 times the minimal
-// program's.
+// (a returning user's home, offscreen), startup_minimal and `startup_minimal --label` (the
+// same window with one line of text) in turn, each many times, and prints the median time
+// from the process's start to main, to its application object, to launch done (the window
+// shown) and to the first frame, the libraries mapped at the first frame, and the ratios to
+// the bare window. Goal: the app's first frame within 1.3 times the bare window's.
 //
 //   build-rel/bench/startup_bench [runs]
 //
@@ -92,22 +92,26 @@ int main(int argc, char** argv) {
     const QString torvask = QStringLiteral(TORVASK_BINARY);
     const QString minimal = QCoreApplication::applicationDirPath() + "/startup_minimal";
 
-    Series appRuns, minimalRuns;
-    std::vector<double> ratios;
+    Series appRuns, minimalRuns, labelRuns;
+    std::vector<double> ratios, labelRatios;
     QTemporaryDir dir;
     const QString home = returningHome(dir);
     Run warm;
     runOnce(torvask, {"--self-test"}, home, warm); // disk caches warm for both
     runOnce(minimal, {}, home, warm);
+    runOnce(minimal, {"--label"}, home, warm);
     for (int i = 0; i < runs; ++i) {
-        Run a, b;
-        if (!runOnce(torvask, {"--self-test"}, home, a) || !runOnce(minimal, {}, home, b)) {
+        Run a, b, c;
+        if (!runOnce(torvask, {"--self-test"}, home, a) || !runOnce(minimal, {}, home, b) ||
+            !runOnce(minimal, {"--label"}, home, c)) {
             std::fprintf(stderr, "a run printed no milestones\n");
             return 1;
         }
         appRuns.add(a);
         minimalRuns.add(b);
+        labelRuns.add(c);
         ratios.push_back(a.frame / b.frame);
+        labelRatios.push_back(c.frame / b.frame);
     }
     std::printf("start-up, offscreen, median of %d runs each (ms from the process's start):\n", runs);
     std::printf("%-18s %8s %12s %12s %12s %10s\n", "program", "main", "application", "launch done", "first frame",
@@ -118,7 +122,10 @@ int main(int argc, char** argv) {
     };
     row("torvask", appRuns);
     row("minimal Qt window", minimalRuns);
+    row("minimal, one label", labelRuns);
     std::printf("first frame, torvask / minimal: %.2f (median of the pairwise ratios %.2f); goal <= 1.3\n",
                 median(appRuns.frame) / median(minimalRuns.frame), median(ratios));
+    std::printf("first frame, one label / minimal: %.2f (median of the pairwise ratios %.2f)\n",
+                median(labelRuns.frame) / median(minimalRuns.frame), median(labelRatios));
     return 0;
 }
