@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString home = returningHome(dir);
     Run warm;
-    runOnce(torvask, {"--self-test"}, home, warm); // disk caches warm for both
+    runOnce(torvask, {"--self-test"}, home, warm); // disk caches warm for all three
     runOnce(minimal, {}, home, warm);
     runOnce(minimal, {"--label"}, home, warm);
     for (int i = 0; i < runs; ++i) {
