@@ -46,7 +46,6 @@ public:
 
 int main(int argc, char** argv) {
     sinceMain.start();
-    Application::prepareProcess();
     QApplication qt(argc, argv);
     const bool web = QCoreApplication::arguments().contains(QStringLiteral("--web"));
     // A returning user: the first-start guide does not cover the app.

@@ -20,9 +20,20 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 
 namespace {
+// Qt takes as its main thread the first thread that asks it for its thread data, and a
+// QApplication made on any other thread delivers no input. The start-up warm-up runs Qt code
+// on threads of its own before the application object exists, so the thread that runs main
+// is made Qt's first here, while the program is still being initialised on it and no other
+// thread of the program exists yet.
+[[maybe_unused]] const bool mainThreadClaimed = [] {
+    QThread::currentThread();
+    return true;
+}();
+
 Application*& slot() {
     static Application* app = nullptr;
     return app;
@@ -70,16 +81,9 @@ void Application::reset() {
 
 Window* Application::window() const { return Window::shared(); }
 
-void Application::prepareProcess() {
-    // The web view's engine, loaded later as a module, shares GL contexts with the app's
-    // windows; that must be said before the application object exists. It costs nothing.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
 int Application::main(int argc, char** argv, const DelegateFactory& factory) {
     milestones().main = StartupProbe::monotonicNs();
     StartupWarmup::begin(QStringLiteral("Main"));
-    prepareProcess();
     QApplication qt(argc, argv);
     milestones().application = StartupProbe::monotonicNs();
     QApplication::setApplicationName(QStringLiteral("torvask"));

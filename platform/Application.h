@@ -44,9 +44,6 @@ public:
     // main, the application object, launch and the first frame came (monotonic clock, ns)
     // and how many shared libraries were mapped then, for the start-up benchmark.
     static int main(int argc, char** argv, const DelegateFactory& factory);
-    // What the process must set before the Qt application object is made (tests and
-    // benchmarks that make their own call it too).
-    static void prepareProcess();
     static Application* shared();
     // Tests: forget the running application (its window goes too).
     static void reset();

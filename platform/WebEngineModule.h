@@ -29,14 +29,20 @@ public:
     std::function<void()> didStartLoad;
     std::function<void(bool ok)> didFinishLoad;
     std::function<void(const QString& title)> titleChanged;
+    // The engine's process that drew the page has ended (it could not start, or it died).
+    std::function<void()> rendererGone;
 };
 
 class WebEngineModule {
 public:
     virtual ~WebEngineModule() = default;
-    // A new page whose widget is a child of `parent`.
+    // Why the engine cannot start in this installation (its helper process or its data is
+    // missing), or empty when it can. The engine ends the whole process when it starts
+    // without them, so no page is made then.
+    virtual QString unavailableReason() const = 0;
+    // A new page whose widget is a child of `parent`; deleting the page deletes its widget.
     virtual WebEnginePage* createPage(QWidget* parent) = 0;
 };
 
-#define TorvaskWebEngineModule_iid "com.torvask.WebEngineModule/1"
+#define TorvaskWebEngineModule_iid "com.torvask.WebEngineModule/2"
 Q_DECLARE_INTERFACE(WebEngineModule, TorvaskWebEngineModule_iid)

@@ -1,5 +1,7 @@
 #include "WebView.h"
 
+#include "Clock.h"
+#include "Label.h"
 #include "Log.h"
 #include "Settings.h"
 #include "WebEngineModule.h"
@@ -7,7 +9,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QResizeEvent>
+#include <unistd.h>
 
 namespace {
 const char* kModuleFile = "libtorvask_webengine.so";
@@ -15,7 +19,17 @@ const char* kModuleFile = "libtorvask_webengine.so";
 struct Engine {
     WebEngineModule* module = nullptr;
     bool tried = false;
+    QString unavailable; // why pages cannot be shown, once known
 };
+
+// The engine refuses to start its sandbox for the root user and then ends the whole process;
+// run as root (as in many containers), it is started without its sandbox, which is all it
+// accepts there.
+void allowEngineAsRoot() {
+    if (geteuid() != 0) return;
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    Log::info(QStringLiteral("web pages: the browser engine runs without its sandbox, as the user is root"));
+}
 
 Engine& engine() {
     static Engine e;
@@ -26,6 +40,7 @@ WebEngineModule* loadEngine() {
     Engine& e = engine();
     if (e.tried) return e.module;
     e.tried = true;
+    allowEngineAsRoot();
     QStringList failures;
     for (const QString& path : WebView::moduleCandidates()) {
         if (!QFileInfo(path).isFile()) continue;
@@ -33,6 +48,11 @@ WebEngineModule* loadEngine() {
         auto* loader = new QPluginLoader(path, QCoreApplication::instance());
         QObject* instance = loader->instance();
         if (auto* module = qobject_cast<WebEngineModule*>(instance)) {
+            e.unavailable = module->unavailableReason();
+            if (!e.unavailable.isEmpty()) {
+                Log::platformError(QStringLiteral("the web engine cannot start: %1").arg(e.unavailable));
+                return nullptr;
+            }
             e.module = module;
             return module;
         }
@@ -61,25 +81,32 @@ WebView::WebView(QWidget* parent) : View(parent) { init(); }
 WebView::WebView(const Rect& frame, QWidget* parent) : View(frame, parent) { init(); }
 
 WebView::~WebView() {
-    // The engine's widget is a child of this view and goes with it; the page only lets go.
+    if (releaseTimer_) releaseTimer_->invalidate();
     if (page_) {
         page_->didStartLoad = nullptr;
         page_->didFinishLoad = nullptr;
         page_->titleChanged = nullptr;
+        page_->rendererGone = nullptr;
     }
 }
 
 void WebView::init() { setBackgroundColor(Qt::white); }
 
 WebEnginePage* WebView::page() {
-    if (page_ || triedEngine_) return page_.get();
-    triedEngine_ = true;
+    if (page_ || unavailable_) return page_.get();
     WebEngineModule* module = loadEngine();
-    if (!module) return nullptr;
+    if (!module) {
+        showUnavailable();
+        return nullptr;
+    }
     page_.reset(module->createPage(this));
     QWidget* w = page_->widget();
     w->setGeometry(rect());
     w->show();
+    page_->rendererGone = [this] {
+        Log::info(QStringLiteral("web pages: the engine's renderer ended; the page is not shown"));
+        showUnavailable();
+    };
     page_->didStartLoad = [this] {
         if (delegate_) delegate_->webViewDidStartLoad(this);
     };
@@ -96,11 +123,75 @@ WebEnginePage* WebView::page() {
 }
 
 void WebView::loadHTMLString(const QString& html, const QUrl& baseURL) {
+    content_ = Content::Html;
+    html_ = html;
+    address_ = baseURL;
     if (WebEnginePage* p = page()) p->loadHtml(html, baseURL);
 }
 
 void WebView::loadRequest(const QUrl& url) {
+    content_ = Content::Request;
+    html_.clear();
+    address_ = url;
     if (WebEnginePage* p = page()) p->load(url);
+}
+
+void WebView::showUnavailable() {
+    unavailable_ = true;
+    if (!unavailableLabel_) {
+        unavailableLabel_ = new Label(this);
+        unavailableLabel_->setText(unavailableText());
+        unavailableLabel_->setTextColor(QColor(0x88, 0x88, 0x88));
+        unavailableLabel_->setTextAlignment(Qt::AlignCenter);
+    }
+    unavailableLabel_->setGeometry(rect());
+    unavailableLabel_->raise();
+    unavailableLabel_->show();
+}
+
+bool WebView::showsUnavailable() const { return unavailableLabel_ && !unavailableLabel_->isHidden(); }
+
+void WebView::hideEvent(QHideEvent* event) {
+    View::hideEvent(event);
+    if (!page_ || releaseTimer_) return;
+    QPointer<WebView> self(this);
+    releaseTimer_ = Timer::after(kReleaseSeconds, [self] {
+        if (!self) return;
+        self->releaseTimer_.reset();
+        if (!self->isVisible()) self->releasePage();
+    });
+}
+
+void WebView::showEvent(QShowEvent* event) {
+    View::showEvent(event);
+    if (releaseTimer_) {
+        releaseTimer_->invalidate();
+        releaseTimer_.reset();
+    }
+    if (!released_) return;
+    released_ = false;
+    if (content_ == Content::Html)
+        loadHTMLString(html_, address_);
+    else if (content_ == Content::Request)
+        loadRequest(address_);
+}
+
+void WebView::releasePage() {
+    if (!page_) return;
+    // A page that went on from the text it was given (a link followed) comes back at the
+    // address it was on.
+    const QUrl at = page_->url();
+    if (at.isValid() && !at.isEmpty() && at != address_ && at.scheme() != QLatin1String("data")) {
+        content_ = Content::Request;
+        address_ = at;
+        html_.clear();
+    }
+    page_->didStartLoad = nullptr;
+    page_->didFinishLoad = nullptr;
+    page_->titleChanged = nullptr;
+    page_->rendererGone = nullptr;
+    page_.reset();
+    released_ = true;
 }
 
 QUrl WebView::url() const { return page_ ? page_->url() : QUrl(); }
@@ -117,4 +208,5 @@ void WebView::evaluateJavaScript(const QString& script, std::function<void(const
 void WebView::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
     if (page_) page_->widget()->setGeometry(rect());
+    if (unavailableLabel_) unavailableLabel_->setGeometry(rect());
 }

@@ -6,7 +6,6 @@
 
 int main(int argc, char** argv) {
     TestEnv::prepareProcess();
-    Application::prepareProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     TestEnv::installListeners();
