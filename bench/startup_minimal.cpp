@@ -1,7 +1,8 @@
 // The yardstick of startup_bench: the least a Qt Widgets program does to show one window
-// (the app's size, offscreen), reporting its milestones the way `torvask --self-test` does:
+// (the app's size), reporting its milestones the way `torvask --self-test` does:
 // main, the application object, the window shown, and its first frame, on the system's
-// monotonic clock in nanoseconds, with the shared libraries mapped at the first frame.
+// monotonic clock in nanoseconds, with the shared libraries mapped and the resident size at
+// the first frame.
 //
 // With `--label`, the window also shows one line of text in the app's font, the home
 // screen's query hint: what the first text of any screen costs (the system's font
@@ -38,9 +39,9 @@ int main(int argc, char** argv) {
         label->move(40, 30);
     }
     new StartupProbe::FirstFrame(&window, [](qint64 frame) {
-        std::printf("start-up main=%lld application=%lld launched=%lld frame=%lld libraries=%d\n",
+        std::printf("start-up main=%lld application=%lld launched=%lld frame=%lld libraries=%d rss=%ld\n",
                     (long long)mainNs, (long long)applicationNs, (long long)shownNs, (long long)frame,
-                    mappedLibraries());
+                    mappedLibraries(), StartupProbe::residentKb());
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
     });

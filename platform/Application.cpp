@@ -95,12 +95,14 @@ int Application::main(int argc, char** argv, const DelegateFactory& factory) {
         new StartupProbe::FirstFrame(Window::shared(), [](qint64 frame) {
             Log::info(QStringLiteral("self-test: first frame drawn"));
             const Milestones& m = milestones();
-            Log::info(QStringLiteral("self-test: start-up main=%1 application=%2 launched=%3 frame=%4 libraries=%5")
-                          .arg(m.main)
-                          .arg(m.application)
-                          .arg(m.launched)
-                          .arg(frame)
-                          .arg(StartupProbe::mappedLibraries()));
+            Log::info(
+                QStringLiteral("self-test: start-up main=%1 application=%2 launched=%3 frame=%4 libraries=%5 rss=%6")
+                    .arg(m.main)
+                    .arg(m.application)
+                    .arg(m.launched)
+                    .arg(frame)
+                    .arg(StartupProbe::mappedLibraries())
+                    .arg(StartupProbe::residentKb()));
             QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
         });
         // A self-test that never draws must still end, with a failure.

@@ -35,6 +35,15 @@ inline int mappedLibraries() {
     return int(paths.size());
 }
 
+// The resident size of this process in kilobytes, as the system counts it.
+inline long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 // Tells `done` the time at which `window` has drawn its first frame, children included. A
 // window hears of its paint before its children paint, so the frame is only done when an
 // event posted from that paint at high priority arrives: the paint pass runs to its end
