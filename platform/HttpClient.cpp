@@ -454,9 +454,11 @@ bool isIpLiteral(const QString& host) {
     return isIpv4(host) || host.contains(u':');
 }
 
-bool isLoopback(const QString& host) {
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
-           (isIpv4(host) && host.startsWith(QLatin1String("127.")));
+// QUrl has already brought every spelling of an address to one ("127.1" is "127.0.0.1").
+bool isLoopback(QString host) {
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1")) return true;
+    if (host.startsWith(QLatin1String("::ffff:"))) host.remove(0, 7); // IPv4 seen through IPv6
+    return isIpv4(host) && host.startsWith(QLatin1String("127."));
 }
 
 // Whether "no_proxy" lets the host go straight: an entry names the host itself or a domain

@@ -443,6 +443,8 @@ TEST(HttpClientProxy, TheSystemsSettingsDecideWhereEachRequestGoes) {
         {"loopback", "http://127.0.0.1:8080/a", plain, direct()},
         {"all of 127/8", "http://127.45.6.7/a", plain, direct()},
         {"IPv6 loopback", "http://[::1]:8080/a", plain, direct()},
+        {"loopback written short", "http://127.1/a", plain, direct()},
+        {"loopback seen through IPv6", "http://[::ffff:127.0.0.2]/a", plain, direct()},
         {"localhost", "https://LocalHost./a", {{"https_proxy", "http://proxy.corp:1"}}, direct()},
         {"a name that only starts like loopback", "http://127.0.0.1.example/a", plain,
          proxy("proxy.corp", 3128)},
