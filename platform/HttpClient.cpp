@@ -74,6 +74,7 @@ struct Transfer {
     int redirects = 0;
 
     SocketModule* sockets = nullptr;
+    QString proxy; // "host:port" of the proxy the connection goes through, else empty
     QPointer<QIODevice> socket;
     QList<QMetaObject::Connection> connections;
     std::shared_ptr<Timer> timeout;
@@ -111,7 +112,9 @@ QByteArray lastHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const
     return QByteArray();
 }
 
-// Undoes a gzip or deflate content coding, never producing more than `limit` bytes.
+// Undoes a gzip or deflate content coding, never producing more than `limit` bytes. A gzip
+// body may be several members one after the other (the concatenated files stand for their
+// joined contents); the bound holds for all of them together.
 enum class Inflated { Done, TooLarge, Broken };
 Inflated inflateBody(const QByteArray& in, qint64 limit, bool gzip, QByteArray* out) {
     // gzip: its own header; deflate: a zlib stream, though some servers send it raw.
@@ -137,6 +140,14 @@ Inflated inflateBody(const QByteArray& in, qint64 limit, bool gzip, QByteArray* 
             const qsizetype produced = qsizetype(sizeof chunk - stream.avail_out);
             if (out->size() + produced > limit) return Inflated::TooLarge;
             out->append(chunk, produced);
+            // Bytes after a member that start another one are read as a member too; any
+            // other bytes after it are left, as they always were.
+            if (result == Z_STREAM_END && gzip && stream.avail_in >= 2 && stream.next_in[0] == 0x1f &&
+                stream.next_in[1] == 0x8b) {
+                if (inflateReset(&stream) != Z_OK) return Inflated::Broken;
+                result = Z_OK;
+                continue;
+            }
             if (result == Z_OK && stream.avail_in == 0 && produced == 0) break;
         }
         if (result == Z_STREAM_END) return Inflated::Done;
@@ -310,7 +321,10 @@ void judgeParserState(const std::shared_ptr<Transfer>& t) {
     }
 }
 
-QByteArray requestHead(const std::shared_ptr<Transfer>& t, const QUrl& url) {
+// Through an HTTP proxy a plain request names its whole address ("GET http://host/path"),
+// and carries the proxy's credentials when the setting gave some.
+QByteArray requestHead(const std::shared_ptr<Transfer>& t, const QUrl& url,
+                       const HttpClient::ProxyRoute* proxy) {
     QUrl target = url;
     QUrl::FormattingOptions format =
         QUrl::FullyEncoded | QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment;
@@ -322,7 +336,12 @@ QByteArray requestHead(const std::shared_ptr<Transfer>& t, const QUrl& url) {
     if (host.contains(':')) host = '[' + host + ']';
     if (url.port() != -1) host += ':' + QByteArray::number(url.port());
 
-    QByteArray head = t->method + ' ' + target.toEncoded(format) + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    QByteArray requestTarget = target.toEncoded(format);
+    if (proxy) requestTarget.prepend("http://" + host);
+    QByteArray head = t->method + ' ' + requestTarget + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (proxy && !proxy->user.isEmpty())
+        head += "Proxy-Authorization: Basic " + (proxy->user + u':' + proxy->password).toUtf8().toBase64() +
+                "\r\n";
     for (const auto& [name, value] : t->headers) {
         const QByteArray n = name.toLatin1(), v = value.toUtf8();
         // A header that would end the line early could smuggle others: it is not sent.
@@ -351,8 +370,14 @@ void start(const std::shared_ptr<Transfer>& t) {
                        QStringLiteral("the network module cannot be loaded"));
     if (secure && !sockets->supportsTls())
         return failNow(t, HttpError::Kind::NoConnection, QStringLiteral("no TLS support"));
+    const HttpClient::ProxyRoute route =
+        HttpClient::proxyRoute(url, [](const char* name) { return qgetenv(name); });
+    if (route.kind == HttpClient::ProxyRoute::Kind::Unusable)
+        return failNow(t, HttpError::Kind::NoConnection, route.reason);
+    const bool proxied = route.kind == HttpClient::ProxyRoute::Kind::Proxy;
+    if (proxied) t->proxy = route.host + u':' + QString::number(route.port);
     t->parser = std::make_unique<HttpResponseParser>(t->configuration.maximumAnswerSize);
-    const QByteArray request = requestHead(t, url) + t->body;
+    const QByteArray request = requestHead(t, url, proxied && !secure ? &route : nullptr) + t->body;
     t->body.clear();
 
     const auto send = [t, request] {
@@ -377,7 +402,8 @@ void start(const std::shared_ptr<Transfer>& t) {
         // A peer that closes (or resets) after its answer ends the body; anything else is a
         // failed connection.
         if (peerClosed) return ended();
-        const QString reason = t->socket->errorString();
+        QString reason = t->socket->errorString();
+        if (!t->proxy.isEmpty()) reason += QStringLiteral(" (through the proxy %1)").arg(t->proxy);
         t->parser->feed(t->socket->readAll());
         if (t->parser->state() != HttpResponseParser::State::Reading) return judgeParserState(t);
         failNow(t, HttpError::Kind::NoConnection, reason);
@@ -396,10 +422,98 @@ void start(const std::shared_ptr<Transfer>& t) {
                 failNow(t, HttpError::Kind::TimedOut, QStringLiteral("the request timed out"));
         });
     }
-    sockets->connectTo(connection.device, url.host(), quint16(url.port(secure ? 443 : 80)));
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    if (!proxied) {
+        sockets->connectTo(connection.device, url.host(), port, std::nullopt);
+    } else if (!secure) {
+        sockets->connectTo(connection.device, route.host, route.port, std::nullopt);
+    } else {
+        // TLS runs end to end inside the proxy's tunnel; the proxy sees only where it goes.
+        sockets->connectTo(connection.device, url.host(), port,
+                           SocketModule::Tunnel{route.host, route.port, route.user, route.password});
+    }
+}
+
+// A host as QUrl gives it (lower case, IPv6 without brackets), without a closing dot.
+QString bareHost(QString host) {
+    host = host.toLower();
+    if (host.endsWith(u'.')) host.chop(1);
+    return host;
+}
+
+bool isIpv4(const QString& host) {
+    const QStringList parts = host.split(u'.');
+    return parts.size() == 4 && std::all_of(parts.cbegin(), parts.cend(), [](const QString& part) {
+               bool ok = false;
+               return !part.isEmpty() && part.size() <= 3 && part.toUInt(&ok) <= 255 && ok &&
+                      std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isDigit(); });
+           });
+}
+
+bool isIpLiteral(const QString& host) {
+    return isIpv4(host) || host.contains(u':');
+}
+
+// QUrl has already brought every spelling of an address to one ("127.1" is "127.0.0.1").
+bool isLoopback(QString host) {
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1")) return true;
+    if (host.startsWith(QLatin1String("::ffff:"))) host.remove(0, 7); // IPv4 seen through IPv6
+    return isIpv4(host) && host.startsWith(QLatin1String("127."));
+}
+
+// Whether "no_proxy" lets the host go straight: an entry names the host itself or a domain
+// it lies in ("example.com", ".example.com" and "*.example.com" alike), "*" every host. An
+// address matches only itself, so "0.1" never stands for "10.0.0.1".
+bool bypassesProxy(const QString& host, const QByteArray& noProxy) {
+    for (const QByteArray& item : noProxy.split(',')) {
+        QString entry = bareHost(QString::fromLocal8Bit(item.trimmed()));
+        if (entry == QLatin1String("*")) return true;
+        if (entry.startsWith(QLatin1String("*."))) entry.remove(0, 1);
+        if (entry.startsWith(u'.')) entry.remove(0, 1);
+        if (entry.startsWith(u'[') && entry.endsWith(u']')) entry = entry.mid(1, entry.size() - 2);
+        if (entry.isEmpty()) continue;
+        if (host == entry) return true;
+        if (!isIpLiteral(host) && host.endsWith(u'.' + entry)) return true;
+    }
+    return false;
 }
 
 } // namespace
+
+HttpClient::ProxyRoute HttpClient::proxyRoute(const QUrl& url,
+                                              const std::function<QByteArray(const char*)>& environment) {
+    const auto setting = [&](const char* lower, const char* upper) {
+        const QByteArray value = environment(lower).trimmed();
+        return value.isEmpty() ? environment(upper).trimmed() : value;
+    };
+    ProxyRoute route;
+    const QString host = bareHost(url.host());
+    if (isLoopback(host)) return route;
+    QByteArray proxy;
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        proxy = setting("https_proxy", "HTTPS_PROXY");
+    if (proxy.isEmpty()) proxy = setting("http_proxy", "HTTP_PROXY");
+    if (proxy.isEmpty() || bypassesProxy(host, setting("no_proxy", "NO_PROXY"))) return route;
+
+    QString text = QString::fromLocal8Bit(proxy);
+    if (!text.contains(QLatin1String("://"))) text.prepend(QLatin1String("http://"));
+    const QUrl address(text);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty()) {
+        route.kind = ProxyRoute::Kind::Unusable;
+        route.reason = QStringLiteral("the proxy setting is not an address");
+    } else if (scheme != QLatin1String("http")) {
+        route.kind = ProxyRoute::Kind::Unusable;
+        route.reason = QStringLiteral("unsupported proxy scheme: %1").arg(scheme);
+    } else {
+        route.kind = ProxyRoute::Kind::Proxy;
+        route.host = address.host();
+        route.port = quint16(address.port(8080));
+        route.user = address.userName(QUrl::FullyDecoded);
+        route.password = address.password(QUrl::FullyDecoded);
+    }
+    return route;
+}
 
 void HttpClient::setAcceptableContentTypes(const QStringList& mimeTypes) {
     QMutexLocker lock(&mutex_);

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 
 // What came back for a request.
@@ -89,6 +90,26 @@ public:
     // version, model, system version and scale.
     static QString defaultAcceptLanguage();
     static QString defaultUserAgent();
+
+    // Where a request's connection goes, from the system's proxy settings as other programs
+    // read them: "https_proxy" for an https address (else "http_proxy", as Qt's own system
+    // proxy does), "http_proxy" for a plain one, "no_proxy" for the hosts that go straight
+    // (a list of host suffixes, "*" for every host); each lower-case name first, then its
+    // upper-case form. Loopback (127.0.0.0/8, ::1, "localhost") never goes through a proxy.
+    // A proxy is an HTTP proxy ("http://[user:password@]host[:port]", the scheme optional,
+    // port 8080 when none): a plain request is sent to it in absolute form, an https one
+    // through a CONNECT tunnel. Any other kind cannot be used, and the request fails.
+    struct ProxyRoute {
+        enum class Kind { Direct, Proxy, Unusable };
+        Kind kind = Kind::Direct;
+        QString host;
+        quint16 port = 0;
+        QString user;
+        QString password;
+        QString reason; // Unusable: why
+    };
+    // `environment` reads one variable (empty when unset).
+    static ProxyRoute proxyRoute(const QUrl& url, const std::function<QByteArray(const char*)>& environment);
 
     // A request's own copy of the client's settings.
     struct Configuration {

@@ -90,7 +90,13 @@ HttpResponseParser::State HttpResponseParser::field(const QByteArray& line) {
     if (!isToken(name)) return fail(State::Malformed, QStringLiteral("malformed header field"));
     if (headers_.size() >= maximumFieldCount)
         return fail(State::Malformed, QStringLiteral("too many header fields"));
-    headers_.append({name, line.mid(colon + 1).trimmed()});
+    // A control byte in a value (a NUL, a bare carriage return) makes it one thing to a check
+    // that reads up to it and another to one that reads it whole; only the tab belongs there.
+    const QByteArray value = line.mid(colon + 1);
+    if (std::any_of(value.cbegin(), value.cend(),
+                    [](char c) { return (uchar(c) < 0x20 && c != '\t') || uchar(c) == 0x7f; }))
+        return fail(State::Malformed, QStringLiteral("a header field holds a control character"));
+    headers_.append({name, value.trimmed()});
     return state_;
 }
 
@@ -215,7 +221,12 @@ HttpResponseParser::State HttpResponseParser::feed(const QByteArray& bytes) {
                 }
             } else {
                 const qsizetype semicolon = line.indexOf(';');
-                const QByteArray hex = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+                QByteArray hex = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+                // Leading zeros say nothing of the size: only the digits after them are bounded.
+                qsizetype zeros = 0;
+                while (zeros < hex.size() - 1 && hex.at(zeros) == '0')
+                    ++zeros;
+                hex.remove(0, zeros);
                 bool ok = !hex.isEmpty() && hex.size() <= 15;
                 const qint64 size = ok ? hex.toLongLong(&ok, 16) : -1;
                 if (!ok || size < 0 || hex.startsWith('+') || hex.startsWith('-') || hex.contains('x') ||

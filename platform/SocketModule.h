@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtPlugin>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 class QObject;
@@ -29,16 +30,26 @@ public:
         QList<QMetaObject::Connection> connections;
     };
 
+    // An HTTP proxy that the connection goes through by a CONNECT tunnel.
+    struct Tunnel {
+        QString host;
+        quint16 port = 0;
+        QString user; // credentials, given when the proxy asks for them
+        QString password;
+    };
+
     virtual ~SocketModule() = default;
     virtual bool supportsTls() const = 0;
     // A new connection, not connected yet, its events already wired, so that a failure
     // reported from inside connectTo reaches them.
     virtual Connection create(bool tls, QObject* parent, Events events) = 0;
-    // Connects to host:port, starting TLS once connected when the connection was made so.
-    virtual void connectTo(QIODevice* device, const QString& host, quint16 port) = 0;
+    // Connects to host:port, through the tunnel when one is given (else straight, whatever
+    // the application's proxy), starting TLS once connected when the connection was made so.
+    virtual void connectTo(QIODevice* device, const QString& host, quint16 port,
+                           const std::optional<Tunnel>& tunnel) = 0;
     // Drops the connection at once and deletes it later, from the event loop.
     virtual void abort(QIODevice* device) = 0;
 };
 
-#define TorvaskSocketModule_iid "com.torvask.SocketModule/1"
+#define TorvaskSocketModule_iid "com.torvask.SocketModule/2"
 Q_DECLARE_INTERFACE(SocketModule, TorvaskSocketModule_iid)

@@ -1,6 +1,8 @@
 #include "FirmServices.h"
 #include "HttpClient.h"
 #include "HttpResponseParser.h"
+#include "LoopbackProxy.h"
+#include "RawLoopbackServer.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
@@ -62,6 +64,44 @@ TEST(HttpResponseParser, ReadsEachFramingAndRefusesWhatNoServerSends) {
          State::Malformed,
          200,
          {}},
+        {"chunk sizes with leading zeros past fifteen digits",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0000000000000005\r\nhello\r\n"
+         "00000000000000000000001\r\n!\r\n0000000000000000000\r\n\r\n",
+         false, State::Complete, 200, "hello!"},
+        {"a chunk size of sixteen digits",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0100000000000000a\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"a NUL in a header value",
+         QByteArrayLiteral(
+             "HTTP/1.1 200 OK\r\nContent-Type: application/json\0evil\r\nContent-Length: 2\r\n\r\n{}"),
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"a bare carriage return in a header value",
+         "HTTP/1.1 200 OK\r\nX-Note: one\rX-Other: two\r\nContent-Length: 0\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"a control byte at the end of a header value",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\v\r\nContent-Length: 0\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"a DEL in a header value",
+         "HTTP/1.1 200 OK\r\nX-Note: a\x7f\r\nContent-Length: 0\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"tabs and bytes past ASCII in header values",
+         "HTTP/1.1 200 OK\r\nX-Note:\ta\tb\t\r\nX-Name: caf\xc3\xa9\r\nContent-Length: 2\r\n\r\nok", false,
+         State::Complete, 200, "ok"},
         {"unknown transfer coding",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n",
          false,
@@ -110,6 +150,8 @@ TEST(HttpResponseParser, ReadsEachFramingAndRefusesWhatNoServerSends) {
             if (c.state == State::Complete) {
                 EXPECT_EQ(parser.statusCode(), c.status);
                 EXPECT_EQ(parser.body(), c.body);
+            } else {
+                EXPECT_FALSE(parser.reason().isEmpty());
             }
         }
     }
@@ -208,6 +250,35 @@ TEST_F(HttpClientTest, CompressedAnswersArriveDecodedAndABombIsRefused) {
     ASSERT_TRUE(bomb->error);
     EXPECT_EQ(bomb->error->kind(), HttpError::Kind::TooLarge);
 
+    // Several gzip members stand for their contents joined; the bound holds for all of them
+    // together, however small each one is.
+    server.replyBy("members", [text](const WireRequest&) {
+        return FirmService::Answer{200,
+                                   "application/octet-stream",
+                                   gzip(text.left(100)) + gzip(text.mid(100)) + gzip("end"),
+                                   {{"Content-Encoding", "gzip"}}};
+    });
+    auto members = fetch(client, url("members"));
+    ASSERT_TRUE(members->answer) << members->error->description().toStdString();
+    EXPECT_EQ(members->answer->response.body, text + "end");
+    server.replyBy("spreadBomb", [](const WireRequest&) {
+        const QByteArray member = gzip(QByteArray(600 * 1024, '\0'));
+        return FirmService::Answer{
+            200, "application/octet-stream", member + member, {{"Content-Encoding", "gzip"}}};
+    });
+    auto spread = fetch(client, url("spreadBomb"));
+    ASSERT_TRUE(spread->error);
+    EXPECT_EQ(spread->error->kind(), HttpError::Kind::TooLarge);
+    server.replyBy("cutMember", [](const WireRequest&) {
+        return FirmService::Answer{200,
+                                   "application/octet-stream",
+                                   gzip("whole") + gzip("cut short").left(12),
+                                   {{"Content-Encoding", "gzip"}}};
+    });
+    auto cut = fetch(client, url("cutMember"));
+    ASSERT_TRUE(cut->error);
+    EXPECT_EQ(cut->error->kind(), HttpError::Kind::CannotDecode);
+
     server.replyBy("broken", [](const WireRequest&) {
         return FirmService::Answer{
             200, "application/octet-stream", "not gzip at all", {{"Content-Encoding", "gzip"}}};
@@ -259,6 +330,360 @@ TEST_F(HttpClientTest, AHeaderValueCannotAddLinesOfItsOwn) {
     EXPECT_FALSE(server.lastRequest().hasHeader("X-Injected"));
     EXPECT_FALSE(server.lastRequest().hasHeader("X-Note"));
     EXPECT_EQ(server.lastRequest().header("X-Plain"), "kept");
+}
+
+// Answers no server library would send, over a real connection: what the parser refuses
+// reaches the caller with its reason, and what it now reads arrives whole. Any content type
+// is accepted, so only the parser stands between the head and the caller.
+TEST(HttpClientRawAnswers, ControlBytesInAHeadAreRefusedAndZeroPaddedChunkSizesRead) {
+    struct Case {
+        const char* name;
+        QByteArray wire;
+        QByteArray body; // when answered
+        QString refusal; // the reason, when refused
+    };
+    const Case cases[] = {
+        {"a NUL in the content type",
+         QByteArrayLiteral(
+             "HTTP/1.1 200 OK\r\nContent-Type: application/json\0evil\r\nContent-Length: 2\r\n\r\n{}"),
+         {},
+         "a header field holds a control character"},
+        {"an escape in another field",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Note: \x1b[2J\r\n"
+         "Content-Length: 2\r\n\r\n{}",
+         {},
+         "a header field holds a control character"},
+        {"chunk sizes padded with zeros",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "0000000000000000000000002\r\n{}\r\n00000000000000000\r\n\r\n",
+         "{}",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawLoopbackServer server(TestEnv::loopbackAddress(), 0,
+                                 RawLoopbackServer::Behaviour::AnswerAsScripted);
+        ASSERT_TRUE(server.isListening());
+        server.setRawAnswer(c.wire);
+        HttpClient client;
+        client.setAnswerKind(HttpClient::AnswerKind::Bytes);
+        auto result = fetch(client, "http://" + server.hostAndPort() + "/raw");
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(result->answer) << result->error->description().toStdString();
+            EXPECT_EQ(result->answer->response.body, c.body);
+        } else {
+            ASSERT_TRUE(result->error);
+            EXPECT_EQ(result->error->kind(), HttpError::Kind::CannotDecode);
+            EXPECT_EQ(result->error->reason(), c.refusal);
+            EXPECT_EQ(result->error->statusCode(), 0);
+        }
+    }
+}
+
+using Route = HttpClient::ProxyRoute;
+
+Route direct() {
+    return Route{};
+}
+Route proxy(const QString& host, quint16 port, const QString& user = {}, const QString& password = {}) {
+    return Route{Route::Kind::Proxy, host, port, user, password, {}};
+}
+Route unusable(const QString& reason) {
+    return Route{Route::Kind::Unusable, {}, 0, {}, {}, reason};
+}
+
+TEST(HttpClientProxy, TheSystemsSettingsDecideWhereEachRequestGoes) {
+    using Environment = QMap<QByteArray, QByteArray>;
+    struct Case {
+        const char* name;
+        const char* url;
+        Environment environment;
+        Route route;
+    };
+    const Environment plain{{"http_proxy", "http://proxy.corp:3128"}};
+    const Case cases[] = {
+        {"no setting", "http://parcels.example/a", {}, direct()},
+        {"http_proxy for a plain address", "http://parcels.example/a", plain, proxy("proxy.corp", 3128)},
+        {"its upper-case form",
+         "http://parcels.example/a",
+         {{"HTTP_PROXY", "http://upper.corp:3128"}},
+         proxy("upper.corp", 3128)},
+        {"the lower-case form first",
+         "http://parcels.example/a",
+         {{"http_proxy", "http://lower.corp:1"}, {"HTTP_PROXY", "http://upper.corp:2"}},
+         proxy("lower.corp", 1)},
+        {"https_proxy for a secure address",
+         "https://parcels.example/a",
+         {{"http_proxy", "http://plain.corp:1"}, {"https_proxy", "http://secure.corp:2"}},
+         proxy("secure.corp", 2)},
+        {"HTTPS_PROXY",
+         "https://parcels.example/a",
+         {{"HTTPS_PROXY", "secure.corp:2"}},
+         proxy("secure.corp", 2)},
+        {"a secure address falls back on http_proxy", "https://parcels.example/a", plain,
+         proxy("proxy.corp", 3128)},
+        {"https_proxy is not for plain addresses",
+         "http://parcels.example/a",
+         {{"https_proxy", "http://secure.corp:2"}},
+         direct()},
+        {"no scheme, no port",
+         "http://parcels.example/a",
+         {{"http_proxy", "proxy.corp"}},
+         proxy("proxy.corp", 8080)},
+        {"credentials, encoded",
+         "http://parcels.example/a",
+         {{"http_proxy", "http://me:p%40ss%3A1@proxy.corp:3128/"}},
+         proxy("proxy.corp", 3128, "me", "p@ss:1")},
+        {"a proxy by address",
+         "http://parcels.example/a",
+         {{"http_proxy", "http://10.1.2.3:3128"}},
+         proxy("10.1.2.3", 3128)},
+        {"an empty setting", "http://parcels.example/a", {{"http_proxy", "  "}}, direct()},
+
+        {"loopback", "http://127.0.0.1:8080/a", plain, direct()},
+        {"all of 127/8", "http://127.45.6.7/a", plain, direct()},
+        {"IPv6 loopback", "http://[::1]:8080/a", plain, direct()},
+        {"loopback written short", "http://127.1/a", plain, direct()},
+        {"loopback seen through IPv6", "http://[::ffff:127.0.0.2]/a", plain, direct()},
+        {"localhost", "https://LocalHost./a", {{"https_proxy", "http://proxy.corp:1"}}, direct()},
+        {"a name that only starts like loopback", "http://127.0.0.1.example/a", plain,
+         proxy("proxy.corp", 3128)},
+        {"an address next to loopback", "http://128.0.0.1/a", plain, proxy("proxy.corp", 3128)},
+
+        {"no_proxy names the host",
+         "http://parcels.example/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "parcels.example"}},
+         direct()},
+        {"no_proxy names its domain",
+         "http://api.parcels.example/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "parcels.example"}},
+         direct()},
+        {"a domain with a dot, or a star",
+         "http://api.parcels.example/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "other.org, *.parcels.example"}},
+         direct()},
+        {"a dotted domain matches the bare name too",
+         "http://parcels.example/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", ".parcels.example"}},
+         direct()},
+        {"only on a label's boundary",
+         "http://myparcels.example/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "parcels.example"}},
+         proxy("p", 1)},
+        {"every host", "https://parcels.example/a", {{"http_proxy", "p:1"}, {"no_proxy", "*"}}, direct()},
+        {"without case, with a closing dot",
+         "http://API.Parcels.Example./a",
+         {{"http_proxy", "p:1"}, {"NO_PROXY", "parcels.EXAMPLE."}},
+         direct()},
+        {"no_proxy first, NO_PROXY unread",
+         "http://parcels.example/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "other.org"}, {"NO_PROXY", "parcels.example"}},
+         proxy("p", 1)},
+        {"an address matches only itself",
+         "http://10.0.0.1/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "0.0.1,10.0.0.2"}},
+         proxy("p", 1)},
+        {"an address in the list",
+         "http://10.0.0.1/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "10.0.0.1"}},
+         direct()},
+        {"an IPv6 address in brackets",
+         "http://[fd00::5]/a",
+         {{"http_proxy", "p:1"}, {"no_proxy", "[fd00::5]"}},
+         direct()},
+
+        {"a SOCKS proxy",
+         "http://parcels.example/a",
+         {{"http_proxy", "socks5://p:1080"}},
+         unusable("unsupported proxy scheme: socks5")},
+        {"a proxy spoken to over TLS",
+         "https://parcels.example/a",
+         {{"https_proxy", "https://p:443"}},
+         unusable("unsupported proxy scheme: https")},
+        {"no host",
+         "http://parcels.example/a",
+         {{"http_proxy", "http://"}},
+         unusable("the proxy setting is not an address")},
+        {"an unusable proxy bypassed",
+         "http://parcels.example/a",
+         {{"http_proxy", "socks5://p:1080"}, {"no_proxy", "example"}},
+         direct()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Route route = HttpClient::proxyRoute(
+            QUrl(QString::fromUtf8(c.url)), [&](const char* name) { return c.environment.value(name); });
+        EXPECT_EQ(int(route.kind), int(c.route.kind));
+        EXPECT_EQ(route.host, c.route.host);
+        EXPECT_EQ(route.port, c.route.port);
+        EXPECT_EQ(route.user, c.route.user);
+        EXPECT_EQ(route.password, c.route.password);
+        EXPECT_EQ(route.reason, c.route.reason);
+    }
+}
+
+// Sets the proxy settings for one test; the process has none of its own (TestEnv clears them).
+class ProxySettings {
+public:
+    ~ProxySettings() {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
+            qunsetenv(name);
+    }
+    void set(const char* name, const QString& value) { qputenv(name, value.toUtf8()); }
+};
+
+// A loopback server stands behind host names that only the proxy resolves, so the requests
+// cannot go anywhere but through it.
+class HttpClientProxyTest : public ::testing::Test {
+protected:
+    FirmService server{QStringLiteral("/"), TestEnv::loopbackAddress(), 0};
+    LoopbackProxy proxy{TestEnv::loopbackAddress()};
+    ProxySettings settings;
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(proxy.isListening());
+        proxy.route("parcels.example", server.address(), server.port());
+        proxy.route("secure.example", server.address(), server.port());
+    }
+};
+
+TEST_F(HttpClientProxyTest, PlainRequestsGoToTheProxyInAbsoluteFormAndLoopbackStraight) {
+    server.reply("track", 200, "application/octet-stream", "tracked");
+    server.reply("order", 200, "application/octet-stream", "ordered");
+    server.replyBy("moved", [](const WireRequest&) {
+        return FirmService::Answer{302, "text/plain", "", {{"Location", "http://parcels.example/track"}}};
+    });
+    struct Case {
+        const char* name;
+        const char* setting;
+        bool post;
+        QString url;
+        QList<QByteArray> proxied; // the request lines the proxy saw
+        QString target;            // as the server saw it
+        QString host;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"a GET",
+         "http_proxy",
+         false,
+         "http://parcels.example:8080/track?no=1",
+         {"GET http://parcels.example:8080/track?no=1 HTTP/1.1"},
+         "/track?no=1",
+         "parcels.example:8080",
+         "tracked"},
+        {"a POST, through the upper-case setting",
+         "HTTP_PROXY",
+         true,
+         "http://parcels.example/order",
+         {"POST http://parcels.example/order HTTP/1.1"},
+         "/order",
+         "parcels.example",
+         "ordered"},
+        {"a redirect, followed through the proxy too",
+         "http_proxy",
+         false,
+         "http://parcels.example/moved",
+         {"GET http://parcels.example/moved HTTP/1.1", "GET http://parcels.example/track HTTP/1.1"},
+         "/track",
+         "parcels.example",
+         "tracked"},
+    };
+    HttpClient client;
+    client.setAnswerKind(HttpClient::AnswerKind::Bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxySettings only;
+        only.set(c.setting, proxy.url());
+        const qsizetype before = proxy.requests().size();
+        auto result = fetch(client, c.url, c.post);
+        ASSERT_TRUE(result->answer) << result->error->description().toStdString();
+        EXPECT_EQ(result->answer->response.body, c.body);
+        QList<QByteArray> lines;
+        for (const LoopbackProxy::Request& r : proxy.requests().mid(before))
+            lines << r.line;
+        EXPECT_EQ(lines, c.proxied);
+        const WireRequest request = server.lastRequest();
+        EXPECT_EQ(request.target, c.target);
+        EXPECT_EQ(request.header("Host"), c.host);
+        EXPECT_FALSE(request.hasHeader("Proxy-Authorization"));
+        if (c.post) {
+            EXPECT_EQ(request.form.value("k"), "v");
+        }
+    }
+
+    // Loopback goes straight, whatever the settings say.
+    settings.set("http_proxy", proxy.url());
+    const qsizetype before = proxy.requests().size();
+    auto straight = fetch(client, "http://" + server.hostAndPort() + "/track");
+    ASSERT_TRUE(straight->answer) << straight->error->description().toStdString();
+    EXPECT_EQ(proxy.requests().size(), before);
+    EXPECT_EQ(server.lastRequest().target, "/track");
+
+    // A proxy that is not there, or not of a kind we speak, fails the request and says so.
+    settings.set("http_proxy", "http://" + TestEnv::loopbackAddress() + ":9");
+    auto refused = fetch(client, "http://parcels.example/track");
+    ASSERT_TRUE(refused->error);
+    EXPECT_EQ(refused->error->kind(), HttpError::Kind::NoConnection);
+    EXPECT_TRUE(refused->error->reason().endsWith("(through the proxy " + TestEnv::loopbackAddress() + ":9)"))
+        << refused->error->reason().toStdString();
+    settings.set("http_proxy", "socks5://" + proxy.hostAndPort());
+    auto socks = fetch(client, "http://parcels.example/track");
+    ASSERT_TRUE(socks->error);
+    EXPECT_EQ(socks->error->kind(), HttpError::Kind::NoConnection);
+    EXPECT_EQ(socks->error->reason(), "unsupported proxy scheme: socks5");
+    EXPECT_EQ(proxy.requests().size(), before);
+}
+
+// An https request asks the proxy for a tunnel and speaks TLS through it, so the proxy sees
+// where it goes and nothing of what is said. (The server behind the tunnel speaks no TLS:
+// the handshake is what shows the tunnel carried it.)
+TEST_F(HttpClientProxyTest, AnHttpsRequestTunnelsThroughTheProxy) {
+    settings.set("https_proxy", proxy.url());
+    HttpClient client;
+    auto result = fetch(client, "https://secure.example/track");
+    ASSERT_TRUE(result->error);
+    if (result->error->reason() == "no TLS support") GTEST_SKIP() << "no TLS backend here";
+    EXPECT_EQ(result->error->kind(), HttpError::Kind::NoConnection);
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        const auto requests = proxy.requests();
+        return !requests.isEmpty() && requests.last().tunnelled.size() >= 3;
+    }));
+    const QList<LoopbackProxy::Request> requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().line, "CONNECT secure.example:443 HTTP/1.1");
+    EXPECT_EQ(requests.first().status, 200);
+    EXPECT_TRUE(requests.first().tunnelled.startsWith("\x16\x03")) << "a TLS handshake record";
+    EXPECT_EQ(server.requestCount("track"), 0);
+}
+
+// Credentials in the setting reach the proxy, and only the proxy.
+TEST_F(HttpClientProxyTest, TheSettingsCredentialsAreGivenToTheProxy) {
+    server.reply("track", 200, "application/octet-stream", "tracked");
+    proxy.requireCredentials("courier", "p@ss:1");
+    const QString withCredentials = "http://courier:p%40ss%3A1@" + proxy.hostAndPort();
+    settings.set("http_proxy", withCredentials);
+    settings.set("https_proxy", withCredentials);
+    const QByteArray expected = "Basic " + QByteArray("courier:p@ss:1").toBase64();
+    HttpClient client;
+    client.setAnswerKind(HttpClient::AnswerKind::Bytes);
+
+    auto plain = fetch(client, "http://parcels.example/track");
+    ASSERT_TRUE(plain->answer) << plain->error->description().toStdString();
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_EQ(proxy.requests().first().authorization, expected);
+    EXPECT_FALSE(server.lastRequest().hasHeader("Proxy-Authorization"));
+
+    auto secure = fetch(client, "https://secure.example/track");
+    ASSERT_TRUE(secure->error);
+    if (secure->error->reason() == "no TLS support") GTEST_SKIP() << "no TLS backend here";
+    // The tunnel opens once the proxy has the credentials (asked for with a challenge, or given at once).
+    const QList<LoopbackProxy::Request> requests = proxy.requests().mid(1);
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().line, "CONNECT secure.example:443 HTTP/1.1");
+    EXPECT_EQ(requests.last().authorization, expected);
+    EXPECT_EQ(requests.last().status, 200);
 }
 
 // Defined last, so it runs last: its request is still out when the application ends. The

@@ -2,6 +2,7 @@
 // first request.
 #include "SocketModule.h"
 
+#include <QNetworkProxy>
 #include <QObject>
 #include <QTcpSocket>
 #include <utility>
@@ -51,7 +52,13 @@ public:
         return out;
     }
 
-    void connectTo(QIODevice* device, const QString& host, quint16 port) override {
+    void connectTo(QIODevice* device, const QString& host, quint16 port,
+                   const std::optional<Tunnel>& tunnel) override {
+        if (auto* socket = qobject_cast<QAbstractSocket*>(device)) {
+            socket->setProxy(tunnel ? QNetworkProxy(QNetworkProxy::HttpProxy, tunnel->host, tunnel->port,
+                                                    tunnel->user, tunnel->password)
+                                    : QNetworkProxy(QNetworkProxy::NoProxy));
+        }
 #if QT_CONFIG(ssl)
         if (auto* secure = qobject_cast<QSslSocket*>(device))
             return secure->connectToHostEncrypted(host, port);

@@ -24,6 +24,7 @@ struct RawLoopbackServer::State {
     QList<QByteArray> lines;
     int accepted = 0;
     QByteArray answerBody = R"({"IsSuccess":true})";
+    QByteArray rawAnswer;
 
     // Waits for the socket to be readable; false on time-out or when the server stops.
     bool waitReadable(int fd, int timeoutMs) {
@@ -81,6 +82,21 @@ struct RawLoopbackServer::State {
             if (readRequest(fd, pending, 5000)) {
                 linger l{1, 0}; // closing with a zero linger sends a reset
                 ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            }
+            break;
+        case Behaviour::AnswerAsScripted:
+            if (readRequest(fd, pending, 5000)) {
+                QByteArray wire;
+                {
+                    std::lock_guard lock(mutex);
+                    wire = rawAnswer;
+                }
+                ::send(fd, wire.constData(), size_t(wire.size()), MSG_NOSIGNAL);
+                ::shutdown(fd, SHUT_WR);
+                // Lets the client read the answer before the close, so nothing of it is lost.
+                char sink[1024];
+                while (waitReadable(fd, 5000) && ::recv(fd, sink, sizeof sink, 0) > 0) {
+                }
             }
             break;
         case Behaviour::AnswerKeepAlive:
@@ -163,6 +179,11 @@ QString RawLoopbackServer::hostAndPort() const {
 void RawLoopbackServer::setAnswerBody(const QByteArray& body) {
     std::lock_guard lock(state_->mutex);
     state_->answerBody = body;
+}
+
+void RawLoopbackServer::setRawAnswer(const QByteArray& wire) {
+    std::lock_guard lock(state_->mutex);
+    state_->rawAnswer = wire;
 }
 
 QList<QByteArray> RawLoopbackServer::requestLines() const {

@@ -19,6 +19,7 @@ public:
         CloseAfterRequest, // reads the request, then closes the connection (FIN)
         ResetAfterRequest, // reads the request, then resets the connection (RST)
         AnswerKeepAlive,   // answers 200 with a JSON body and closes after `idleCloseMs` idle
+        AnswerAsScripted,  // answers with the bytes of setRawAnswer, as they are, then closes
     };
     // `port` 0 takes any.
     RawLoopbackServer(const QString& address, int port, Behaviour behaviour, int idleCloseMs = 1000);
@@ -31,6 +32,8 @@ public:
     QString hostAndPort() const;
     // The answer body of AnswerKeepAlive (type "application/json").
     void setAnswerBody(const QByteArray& body);
+    // The whole answer of AnswerAsScripted, head and body, as it goes on the wire.
+    void setRawAnswer(const QByteArray& wire);
 
     // The request lines ("POST /Invoke/Login.ashx HTTP/1.1") of every request read, in order.
     QList<QByteArray> requestLines() const;

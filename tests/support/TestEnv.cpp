@@ -60,6 +60,9 @@ void prepareProcess() {
     for (const char* key : {"TORVASK_MAIN_HOST", "TORVASK_LOOKUP_HOST", "TORVASK_PUSH_HOST"})
         qputenv(key, "127.0.0.1:9");
     qputenv("TORVASK_TRACKING_HOST", "127.0.0.1"); // its port is fixed; no test process listens there
+    // Nor do they go through a proxy of the machine's: the tests that want one set their own.
+    for (const char* key : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
+        qunsetenv(key);
     previous = qInstallMessageHandler(handler);
 }
 
