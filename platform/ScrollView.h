@@ -34,7 +34,8 @@ public:
 // drag for the delegate once the wheel rests (or a trackpad reports its lift): it hears
 // will-begin-dragging at the first turn, and will-end-dragging with no speed at the end,
 // where it may move the resting place as after a finger, so that a swipe row settles open
-// or closed. The drag signals and isDragging() stay a finger's alone.
+// or closed. The drag signals and isDragging() stay a finger's alone: pull-to-refresh
+// controls follow the wheel on their own.
 class ScrollView : public View {
     Q_OBJECT
 public:
