@@ -68,8 +68,9 @@ bool TouchTracker::pressed(QWidget* widget, QMouseEvent* event) {
 }
 
 void TouchTracker::wheelTurned(QWidget* widget) {
-    // Qt offers one turn to each view around the one under the pointer in turn: only the
-    // first of a run counts, and one a finger is already down for began with that touch.
+    // Qt offers one turn to each view around the one under the pointer in turn, and a run
+    // has many turns: only the first turn of a run begins anything, and not while a finger
+    // is down (the recognizers were asked when it touched).
     const qint64 now = Clock::nowMs();
     const bool newRun =
         !lastWheelMs_ || now - *lastWheelMs_ >= qint64(ScrollView::kWheelRestDelay * 1000);
