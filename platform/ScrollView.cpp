@@ -1,5 +1,6 @@
 #include "ScrollView.h"
 
+#include "Clock.h"
 #include "TouchTracker.h"
 
 #include <QChildEvent>
@@ -49,6 +50,10 @@ ScrollView::ScrollView(QWidget* parent) : View(parent) {
 ScrollView::ScrollView(const Rect& frame, QWidget* parent) : View(parent) {
     init();
     setFrame(frame);
+}
+
+ScrollView::~ScrollView() {
+    if (wheelRest_) wheelRest_->invalidate();
 }
 
 void ScrollView::init() {
@@ -198,6 +203,10 @@ bool ScrollView::event(QEvent* event) {
 }
 
 void ScrollView::beginDragging(QPointF globalPos, quint64 timeMs) {
+    // A finger takes over from a wheel still turning; the end of its drag settles the content.
+    if (wheelRest_) wheelRest_->invalidate();
+    wheelRest_.reset();
+    wheelRun_ = false;
     dragging_ = true;
     dragStartGlobal_ = globalPos;
     dragStartOffset_ = offset_;
@@ -294,23 +303,42 @@ void ScrollView::stepPage(int pages, bool horizontal) {
     if (self && delegate_) delegate_->scrollViewDidEndDecelerating(this);
 }
 
+bool ScrollView::insideUpDownScroller() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* s = qobject_cast<ScrollView*>(w); s && s->takesUpDownWheel()) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
 void ScrollView::wheelEvent(QWheelEvent* event) {
     const QPoint angle = event->angleDelta();
     const QPoint pixels = event->pixelDelta();
-    // A plain wheel turns a view that only scrolls sideways, like a carousel, sideways.
-    bool horizontal;
-    if (angle.x() != 0 || pixels.x() != 0)
-        horizontal = canScrollHorizontally();
-    else
-        horizontal = !canScrollVertically() && canScrollHorizontally();
+    if (angle.isNull() && pixels.isNull()) {
+        // A trackpad may report its lift without a move: the run ends there.
+        if (wheelRun_ && event->phase() == Qt::ScrollEnd) {
+            event->accept();
+            endWheelRun();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    // A turn goes the way it mostly goes, as a finger's drag does: a trackpad's stroke up
+    // the list that strays a little sideways still scrolls the list.
+    const QPoint turn = pixels.isNull() ? angle : pixels;
+    const bool sideways = std::abs(turn.x()) > std::abs(turn.y());
+    // A plain wheel turns a view that only scrolls sideways, like a carousel, sideways;
+    // inside a view that scrolls up and down (a swipe row in a list) it means that one.
+    const bool horizontal =
+        sideways || (!canScrollVertically() && canScrollHorizontally() && !insideUpDownScroller());
     if (horizontal ? !canScrollHorizontally() : !canScrollVertically()) {
+        // Qt offers a turn that no one took to each view around in turn.
         event->ignore();
         return;
     }
-    const int angleStep =
-        (angle.x() != 0 && horizontal) ? angle.x() : (angle.y() != 0 ? angle.y() : angle.x());
-    const int pixelStep =
-        (pixels.x() != 0 && horizontal) ? pixels.x() : (pixels.y() != 0 ? pixels.y() : pixels.x());
+    const int angleStep = sideways ? angle.x() : angle.y();
+    const int pixelStep = sideways ? pixels.x() : pixels.y();
     event->accept();
     if (paging_) {
         wheelRemainder_ += angleStep != 0 ? angleStep : pixelStep * 3;
@@ -327,7 +355,41 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
         target.x = std::clamp(offset_.x - distance, min.x, max.x);
     else
         target.y = std::clamp(offset_.y - distance, min.y, max.y);
+    QPointer<ScrollView> self(this);
+    if (!wheelRun_) {
+        wheelRun_ = true;
+        if (delegate_) delegate_->scrollViewWillBeginDragging(this);
+        if (!self) return;
+    }
     setContentOffset(target);
+    if (!self || !wheelRun_) return;
+    if (wheelRest_) wheelRest_->invalidate();
+    wheelRest_.reset();
+    if (event->phase() == Qt::ScrollEnd) {
+        endWheelRun();
+        return;
+    }
+    wheelRest_ = Timer::after(kWheelRestDelay, [self] {
+        if (self) self->endWheelRun();
+    });
+}
+
+void ScrollView::endWheelRun() {
+    if (wheelRest_) wheelRest_->invalidate();
+    wheelRest_.reset();
+    if (!wheelRun_) return;
+    wheelRun_ = false;
+    // The wheel stood still before the run ended, so it leaves no speed behind; the content
+    // rests where the wheel left it unless the delegate moves it, as at the end of a drag.
+    Point target = offset_;
+    QPointer<ScrollView> self(this);
+    if (delegate_) delegate_->scrollViewWillEndDragging(this, Point{}, &target);
+    if (!self) return;
+    const bool decelerate = !(target == offset_);
+    if (delegate_) delegate_->scrollViewDidEndDragging(this, decelerate);
+    if (!self || !decelerate) return;
+    setContentOffset(target);
+    if (self && delegate_) delegate_->scrollViewDidEndDecelerating(this);
 }
 
 void ScrollView::paintIndicators(QPainter& p) const {

@@ -3,8 +3,10 @@
 
 #include <QPointF>
 #include <deque>
+#include <memory>
 
 class ScrollView;
+class Timer;
 
 // What a scroll view tells its delegate; every method is optional. Velocities are in
 // points per millisecond, positive when the content moves towards larger offsets.
@@ -24,11 +26,25 @@ public:
 // it. With paging on, a drag ends on a whole page of the view's size. Content comes to
 // rest at once rather than decelerating over time, so the delegate's will-end-dragging,
 // did-end-dragging and did-end-decelerating follow each other immediately.
+//
+// A wheel or trackpad turn goes the way it mostly goes. A plain (up and down) wheel over a
+// view that only scrolls sideways turns it sideways, like the home carousel alone on its
+// page, unless the view lies in one that scrolls up and down, such as a swipe row in a list:
+// then the turn is left to that one. A run of turns on a view without paging ends like a
+// drag for the delegate once the wheel rests (or a trackpad reports its lift): it hears
+// will-begin-dragging at the first turn, and will-end-dragging with no speed at the end,
+// where it may move the resting place as after a finger, so that a swipe row settles open
+// or closed. The drag signals and isDragging() stay a finger's alone: pull-to-refresh
+// controls follow the wheel on their own.
 class ScrollView : public View {
     Q_OBJECT
 public:
     explicit ScrollView(QWidget* parent = nullptr);
     explicit ScrollView(const Rect& frame, QWidget* parent = nullptr);
+    ~ScrollView() override;
+
+    // How long the wheel rests before a run of its turns counts as ended.
+    static constexpr double kWheelRestDelay = 0.25;
 
     QWidget* contentContainer() override;
 
@@ -96,6 +112,9 @@ signals:
 protected:
     // Called after every change of the offset, before the delegate hears of it.
     virtual void contentOffsetChanged() {}
+    // Whether a plain wheel over a sideways-only view inside this one is meant for this
+    // one: it scrolls up and down.
+    virtual bool takesUpDownWheel() const { return canScrollVertically(); }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -111,6 +130,8 @@ private:
     Point restingTarget(Point velocity) const;
     Point velocityAt(QPointF globalPos, quint64 timeMs) const;
     void stepPage(int pages, bool horizontal);
+    bool insideUpDownScroller() const;
+    void endWheelRun();
     void paintIndicators(QPainter& painter) const;
 
     QWidget* content_ = nullptr;
@@ -131,4 +152,7 @@ private:
     Point dragStartOffset_;
     std::deque<std::pair<quint64, QPointF>> samples_;
     int wheelRemainder_ = 0;
+    // A run of wheel turns that will end like a drag once the wheel rests.
+    bool wheelRun_ = false;
+    std::shared_ptr<Timer> wheelRest_;
 };

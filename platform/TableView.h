@@ -116,6 +116,9 @@ public:
 
 protected:
     void contentOffsetChanged() override;
+    // A list runs up and down even while it is too short to move: a plain wheel over a
+    // sideways row in it is never meant for the row.
+    bool takesUpDownWheel() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

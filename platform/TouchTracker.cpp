@@ -1,5 +1,6 @@
 #include "TouchTracker.h"
 
+#include "Clock.h"
 #include "ScrollView.h"
 #include "TapGestureRecognizer.h"
 
@@ -23,6 +24,10 @@ void TouchTracker::ensureInstalled() {
 
 bool TouchTracker::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Wheel) {
+        if (watched->isWidgetType()) wheelTurned(static_cast<QWidget*>(watched));
+        return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
@@ -60,6 +65,28 @@ bool TouchTracker::pressed(QWidget* widget, QMouseEvent* event) {
         if (r && !(r->isEnabled() && r->receivesTouch(widget))) r = nullptr;
     }
     return false;
+}
+
+void TouchTracker::wheelTurned(QWidget* widget) {
+    // Qt offers one turn to each view around the one under the pointer in turn, and a run
+    // has many turns: only the first turn of a run begins anything, and not while a finger
+    // is down (the recognizers were asked when it touched).
+    const qint64 now = Clock::nowMs();
+    const bool newRun =
+        !lastWheelMs_ || now - *lastWheelMs_ >= qint64(ScrollView::kWheelRestDelay * 1000);
+    lastWheelMs_ = now;
+    if (!newRun || active_) return;
+    QList<QPointer<TapGestureRecognizer>> asked;
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        for (auto* r : w->findChildren<TapGestureRecognizer*>(Qt::FindDirectChildrenOnly))
+            asked << QPointer<TapGestureRecognizer>(r);
+        if (w->isWindow()) break;
+    }
+    QPointer<QWidget> touched(widget);
+    for (const auto& r : asked) {
+        if (!touched) return;
+        if (r && r->isEnabled()) r->receivesTouch(touched);
+    }
 }
 
 bool TouchTracker::moved(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class ScrollView;
 class TapGestureRecognizer;
@@ -15,6 +16,9 @@ class TapGestureRecognizer;
 //   the touch ended outside it, so a button under the finger does not fire;
 // - a press and release without such a move is a tap: the innermost tap recognizer that
 //   took the touch fires, unless a control between it and the finger handles taps itself.
+// The first turn of a run of wheel turns begins like a touch for the tap recognizers under
+// the pointer: they are asked whether they take it (a screen closes its open swipe row as
+// any touch begins), and nothing is tapped.
 class TouchTracker : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +42,7 @@ private:
     bool pressed(QWidget* widget, QMouseEvent* event);
     bool moved(QMouseEvent* event);
     bool released(QObject* watched, QMouseEvent* event);
+    void wheelTurned(QWidget* widget);
     ScrollView* scrollViewFor(QWidget* widget, QPointF delta) const;
     static bool handlesTapsItself(const QWidget* widget);
     void cancelTouch(QWidget* receiver);
@@ -55,4 +60,6 @@ private:
     quint64 pressTime_ = 0;
     QPointF lastMoveGlobal_;
     quint64 lastMoveTime_ = 0;
+    // When the wheel last turned (platform clock), while it may still be the same run.
+    std::optional<qint64> lastWheelMs_;
 };

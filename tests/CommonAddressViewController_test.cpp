@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "TouchTracker.h"
 #include "UserDefaults.h"
+#include "WheelSupport.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -322,6 +323,73 @@ TEST_F(BookTest, ATapOnAnOpenRowOnlyClosesItEvenWhenOpenedForTheSender) {
     TouchTracker::simulateDrag(h.window(), onBookRow(book, 2, 160, 80), onBookRow(book, 2, 162, 20), 2000);
     EXPECT_EQ(book->commonADTableView->contentOffset().y, before) << "three rows fit: nothing to scroll";
     EXPECT_EQ(bookCell(book, 2)->cellState(), 0);
+}
+
+TEST_F(BookTest, AWheelOverAnEntryScrollsTheListAndLeavesTheEntryClosed) {
+    // Three entries (360 points) fit under the bar; eight (960) do not.
+    const struct {
+        const char* why;
+        int entries;
+        double scrolled;
+    } cases[] = {{"a list that fits stays", 3, 0}, {"a long list scrolls", 8, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QJsonArray entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries << entry(QString("w%1").arg(i), QString("联系人%1").arg(i));
+        services.main.clearRequests();
+        open(entries);
+        TableView* table = book->commonADTableView;
+        WheelSupport::wheelDown(h.window(), onBookRow(book, 1, 160), 2);
+        h.advance(1);
+        EXPECT_EQ(table->contentOffset().y, c.scrolled);
+        for (int s = 0; s < 3; ++s) {
+            EXPECT_EQ(bookCell(book, s)->cellState(), 0) << s;
+            EXPECT_EQ(bookCell(book, s)->cellScrollView->contentOffset().x, 0) << s;
+        }
+        EXPECT_EQ(book->tempCell, nullptr);
+        look(h, QString("book-wheel-%1").arg(c.entries));
+        h.app()->navOne->popToRootViewControllerAnimated(false);
+        h.advance(2);
+    }
+}
+
+TEST_F(BookTest, ATrackpadOpensOneEntryAtATimeAndATouchClosesIt) {
+    open(threeEntries());
+    auto stroke = [&](int section, int dx) {
+        for (int i = 0; i < 3; ++i)
+            WheelSupport::stroke(h.window(), onBookRow(book, section, 160), {dx, 0});
+        h.advance(ScrollView::kWheelRestDelay);
+    };
+    // Left half open, the entry settles open and the book knows it.
+    stroke(0, -40);
+    EXPECT_EQ(bookCell(book, 0)->cellState(), 2);
+    EXPECT_EQ(bookCell(book, 0)->cellScrollView->contentOffset().x, 180);
+    EXPECT_EQ(book->tempCell, bookCell(book, 0));
+
+    // A stroke over another entry closes the open one as it begins, as a touch would.
+    stroke(1, -40);
+    EXPECT_EQ(bookCell(book, 0)->cellState(), 0);
+    EXPECT_EQ(bookCell(book, 0)->cellScrollView->contentOffset().x, 0);
+    EXPECT_EQ(bookCell(book, 1)->cellState(), 2);
+    EXPECT_EQ(book->tempCell, bookCell(book, 1));
+    look(h, "book-trackpad-open");
+
+    // A short stroke springs back closed and still reports.
+    stroke(2, -20);
+    EXPECT_EQ(bookCell(book, 1)->cellState(), 0);
+    EXPECT_EQ(bookCell(book, 2)->cellState(), 0);
+    EXPECT_EQ(bookCell(book, 2)->cellScrollView->contentOffset().x, 0);
+    EXPECT_EQ(book->tempCell, bookCell(book, 2));
+
+    // A touch anywhere closes what is open.
+    stroke(0, -40);
+    ASSERT_EQ(bookCell(book, 0)->cellState(), 2);
+    h.tap(book->view()->findChild<Label*>("titleLabel"));
+    EXPECT_EQ(bookCell(book, 0)->cellState(), 0);
+    EXPECT_EQ(book->tempCell, nullptr);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(bookCell(book, s)->cellScrollView->contentOffset().x, 0) << s;
 }
 
 TEST_F(BookTest, EditAndAddOpenTheEditorWithTheirMode) {

@@ -4,6 +4,7 @@
 #include "DravUtilityButtons.h"
 #include "TestEnv.h"
 #include "TouchTracker.h"
+#include "WheelSupport.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -250,4 +251,67 @@ TEST_F(CellFixture, AReusedCellComesBackClosed) {
     }
     tap(0);
     EXPECT_EQ(screen.selected, (QList<IndexPath>{IndexPath{0, 0}}));
+}
+
+TEST_F(CellFixture, APlainWheelOverARowMovesTheListNeverTheRow) {
+    // Three rows of 100 under a 250-point table scroll; two fit and cannot.
+    const struct {
+        const char* why;
+        int sections;
+        double tableY;
+    } cases[] = {{"a list that scrolls", 3, 40}, {"a list that fits", 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        screen.sections = c.sections;
+        table->reloadData();
+        table->setContentOffset({0, 0});
+        screen.states.clear();
+        WheelSupport::wheelDown(table, onRow(0, 160));
+        Clock::advance(1000);
+        EXPECT_EQ(table->contentOffset().y, c.tableY);
+        EXPECT_EQ(offset(0), 0);
+        EXPECT_EQ(cell(0)->cellState(), 0);
+        EXPECT_TRUE(screen.states.isEmpty()) << "the row never moved, so it reports nothing";
+    }
+}
+
+TEST_F(CellFixture, ATrackpadStrokeSettlesTheRowOpenOrClosedAsADragWould) {
+    // The strip is 180 wide: a stroke that leaves the row past half of it opens it.
+    const struct {
+        const char* why;
+        bool startOpen;
+        int dx; // per stroke, three strokes
+        qint32 state;
+        double offset;
+    } cases[] = {
+        {"past half the strip opens", false, -40, 2, 180},
+        {"short of half springs back", false, -20, 0, 0},
+        {"to the right from the centre stays closed", false, 30, 0, 0},
+        {"a little back from open stays open", true, 10, 2, 180},
+        {"far back from open closes", true, 40, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        table->reloadData();
+        if (c.startOpen) open(0);
+        screen.states.clear();
+        for (int i = 0; i < 3; ++i)
+            WheelSupport::stroke(table, onRow(0, 160), {c.dx, 1});
+        Clock::advance(100);
+        EXPECT_TRUE(screen.states.isEmpty()) << "nothing settles while the stroke goes on";
+        Clock::advance(150);
+        EXPECT_EQ(cell(0)->cellState(), c.state);
+        EXPECT_EQ(offset(0), c.offset);
+        EXPECT_EQ(screen.reportedStates(), QList<qint32>{c.state});
+        EXPECT_EQ(table->contentOffset().y, 0);
+    }
+
+    // A trackpad that reports its lift settles the row at once.
+    table->reloadData();
+    screen.states.clear();
+    WheelSupport::stroke(table, onRow(1, 160), {-120, 0}, Qt::ScrollUpdate);
+    WheelSupport::stroke(table, onRow(1, 160), {0, 0}, Qt::ScrollEnd);
+    EXPECT_EQ(cell(1)->cellState(), 2);
+    EXPECT_EQ(offset(1), 180);
+    EXPECT_EQ(screen.reportedStates(), QList<qint32>{2});
 }

@@ -12,6 +12,7 @@
 #include "SystemSound.h"
 #include "TestEnv.h"
 #include "UserDefaults.h"
+#include "WheelSupport.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -93,6 +94,41 @@ TEST_F(Home, LaysOutItsTopBarBodyAndCarousel) {
         EXPECT_FALSE(s->searchTextFd->isFirstResponder()) << "search mode only begins with a touch";
         for (int i = 0; i < 6; ++i) EXPECT_EQ(s->itemButtons.at(i)->tag(), i);
     }
+}
+
+TEST_F(Home, APlainWheelTurnsTheCarouselUnlessThePageAroundItScrolls) {
+    // The page under the carousel scrolls up and down only on the 3.5-inch screen.
+    const struct {
+        double height;
+        int page;
+        double pageScrolled;
+    } cases[] = {{568, 1, 0}, {480, 0, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        AppHarness::Options o;
+        o.screenHeight = c.height;
+        AppHarness h(o);
+        IndexViewController* s = home(h);
+        ASSERT_NE(s, nullptr);
+        SubScrollView* carousel = s->carousel;
+        WheelSupport::wheelDown(carousel, {160, 50});
+        EXPECT_EQ(carousel->scrollView()->contentOffset().x, 320.0 * c.page);
+        EXPECT_EQ(carousel->pageControl()->currentPage(), c.page) << "the dots follow the wheel";
+        EXPECT_EQ(s->scrollview->contentOffset().y, c.pageScrolled);
+        if (c.page == 1) {
+            WheelSupport::wheelDown(carousel, {160, 50}, -1);
+            EXPECT_EQ(carousel->scrollView()->contentOffset().x, 0);
+            EXPECT_EQ(carousel->pageControl()->currentPage(), 0);
+        }
+    }
+    // The first-start guide over the whole shell leafs by the wheel too.
+    AppHarness::Options o;
+    o.firstStart = true;
+    AppHarness h(o);
+    ScrollView* guide = home(h)->guideScrollview;
+    ASSERT_NE(guide, nullptr);
+    WheelSupport::wheelDown(guide, {160, 300});
+    EXPECT_EQ(guide->contentOffset().x, 320);
 }
 
 TEST_F(Home, SearchModeWidensTheFieldAndRereadsTheHistory) {

@@ -1,5 +1,9 @@
 #include "Button.h"
+#include "Clock.h"
 #include "ScrollView.h"
+#include "TableView.h"
+#include "TouchTracker.h"
+#include "WheelSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -189,4 +193,115 @@ TEST(ScrollView, ContentThatShrinksTakesTheOffsetBackWithinIt) {
         EXPECT_EQ(view.contentOffset(), c.kept) << c.why;
         EXPECT_EQ(recorder.events.contains("scroll"), !(c.kept == c.offset)) << c.why;
     }
+}
+
+namespace {
+// Rows of 44 points, as many as asked for.
+struct PlainRows : TableViewDataSource {
+    int count = 0;
+    int numberOfRowsInSection(TableView*, int) override { return count; }
+    TableViewCell* cellForRowAtIndexPath(TableView* table, IndexPath) override {
+        auto* cell = table->dequeueReusableCellWithIdentifier("Row");
+        return cell ? cell : new TableViewCell(TableViewCellStyle::Default, "Row");
+    }
+};
+} // namespace
+
+TEST(ScrollViewWheel, APlainWheelOverASidewaysStripMovesTheViewThatScrollsUpAndDownAroundIt) {
+    // A strip that only scrolls sideways (two screens wide), alone or inside another view.
+    enum class Around { Nothing, TallForm, ShortForm, LongTable, ShortTable };
+    const struct {
+        const char* why;
+        Around around;
+        QPoint angle, pixels;
+        double stripX, outerY;
+    } cases[] = {
+        {"alone, a plain wheel turns it sideways", Around::Nothing, {0, -120}, {}, 40, 0},
+        {"in a form taller than its view, the form scrolls", Around::TallForm, {0, -120}, {}, 0, 40},
+        {"in a form that cannot scroll, the strip turns", Around::ShortForm, {0, -120}, {}, 40, 0},
+        {"as a long list's header, the list scrolls", Around::LongTable, {0, -120}, {}, 0, 40},
+        {"as a short list's header, nothing moves", Around::ShortTable, {0, -120}, {}, 0, 0},
+        {"a sideways trackpad stroke turns the strip", Around::TallForm, {-90, 12}, {-30, 4}, 30, 0},
+        {"a stroke up the form that strays sideways scrolls the form", Around::TallForm, {9, -90}, {3, -30}, 0,
+         30},
+        {"a sideways stroke in a short list turns the strip", Around::ShortTable, {-90, 0}, {-30, 0}, 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        View window(Rect{0, 0, 320, 568});
+        auto* strip = new ScrollView(Rect{0, 0, 320, 100});
+        strip->setContentSize({640, 100});
+        PlainRows rows;
+        ScrollView* outer = nullptr;
+        if (c.around == Around::LongTable || c.around == Around::ShortTable) {
+            auto* table = new TableView(Rect{0, 50, 320, 400});
+            rows.count = c.around == Around::LongTable ? 40 : 2;
+            table->setDataSource(&rows);
+            table->setTableHeaderView(strip);
+            outer = table;
+        } else if (c.around != Around::Nothing) {
+            outer = new ScrollView(Rect{0, 50, 320, 400});
+            outer->setContentSize({320, c.around == Around::TallForm ? 1200.0 : 400.0});
+            outer->addSubview(strip);
+        }
+        window.addSubview(outer ? static_cast<QWidget*>(outer) : strip);
+        window.show();
+        if (auto* table = qobject_cast<TableView*>(outer)) table->reloadData();
+
+        WheelSupport::turn(strip, {160, 50}, c.angle, c.pixels);
+        EXPECT_EQ(strip->contentOffset(), (Point{c.stripX, 0}));
+        if (outer) {
+            EXPECT_EQ(outer->contentOffset(), (Point{0, c.outerY}));
+        }
+    }
+}
+
+TEST(ScrollViewWheel, ARunOfTurnsEndsLikeADragOnceTheWheelRests) {
+    Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    View window(Rect{0, 0, 320, 568});
+    auto* strip = new ScrollView(Rect{0, 0, 320, 100});
+    strip->setContentSize({640, 100});
+    Recorder recorder;
+    strip->setDelegate(&recorder);
+    window.addSubview(strip);
+    window.show();
+    auto stroke = [&](int dx, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        WheelSupport::stroke(strip, {160, 50}, {dx, 0}, phase);
+    };
+
+    // The delegate hears of the run as of a drag, and the resting place is its to move.
+    stroke(-30);
+    stroke(-30);
+    EXPECT_EQ(strip->contentOffset(), (Point{60, 0}));
+    EXPECT_EQ(recorder.events, (QStringList{"begin", "scroll"}));
+    Clock::advance(249);
+    stroke(-10);
+    Clock::advance(249);
+    EXPECT_EQ(recorder.events, (QStringList{"begin", "scroll"})) << "each turn restarts the rest";
+    recorder.moveTargetTo = 123;
+    Clock::advance(1);
+    EXPECT_EQ(recorder.events, (QStringList{"begin", "scroll", "willEnd", "endDrag+", "scroll", "rest"}));
+    EXPECT_EQ(recorder.velocity, (Point{0, 0})) << "a wheel at rest leaves no speed";
+    EXPECT_EQ(strip->contentOffset(), (Point{123, 0}));
+    EXPECT_FALSE(strip->isDragging()) << "dragging stays a finger's";
+
+    // A trackpad that reports its lift ends the run there, with or without a last move.
+    recorder.moveTargetTo.reset();
+    recorder.events.clear();
+    stroke(-10, Qt::ScrollUpdate);
+    stroke(0, Qt::ScrollEnd);
+    EXPECT_EQ(recorder.events, (QStringList{"begin", "scroll", "willEnd", "endDrag"}));
+    recorder.events.clear();
+    stroke(20, Qt::ScrollEnd);
+    EXPECT_EQ(recorder.events, (QStringList{"begin", "scroll", "willEnd", "endDrag"}));
+    EXPECT_EQ(strip->contentOffset(), (Point{113, 0}));
+
+    // A finger that takes over from a turning wheel ends the run: its own drag settles.
+    recorder.events.clear();
+    stroke(-10);
+    strip->simulateDrag({200, 50}, {150, 50}, 1000);
+    const QStringList afterDrag = recorder.events;
+    EXPECT_EQ(afterDrag.count("willEnd"), 1);
+    Clock::advance(1000);
+    EXPECT_EQ(recorder.events, afterDrag);
 }

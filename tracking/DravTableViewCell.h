@@ -25,7 +25,9 @@ public:
 };
 
 // A table cell whose content slides left under a horizontal drag and uncovers a strip of
-// buttons beneath it at the right edge; a vertical drag still scrolls the table. A tap on a
+// buttons beneath it at the right edge; a vertical drag still scrolls the table. A sideways
+// wheel or trackpad stroke slides it as well and, once the wheel rests, it settles open or
+// closed as after a drag; a plain wheel over it scrolls the table. A tap on a
 // closed cell selects its row through the table's delegate; a tap that lands while the
 // buttons are uncovered closes them and selects nothing. It also carries the labels of an
 // address entry, which the address book fills.
