@@ -151,7 +151,8 @@ void AddAddressViewController::pressChooseNewPlaceBtn(Control*) {
         pickerPriceView, this, this, [this](Control* sender) { closePicker(sender); },
         [this](Control* sender) { donePicker(sender); });
     if (!panel) return;
-    // The wheels keep where they were left the last time.
+    // The wheels keep where they were left the last time, which is on the chosen rows.
+    wheelsBeforePicking_ = Wheels{provinceArray, cityArray, countryArray, provinceDic, cityDic, countryDic};
     panel->showOn(view());
 }
 
@@ -228,5 +229,24 @@ void AddAddressViewController::donePicker(Control*) {
 }
 
 void AddAddressViewController::closePicker(Control*) {
-    if (pickerPriceView) pickerPriceView->close();
+    // The wheels changed the chosen rows as they turned, and a save sends the chosen rows:
+    // cancelling puts back the ones the label shows, and turns the wheels back to them.
+    const Wheels& before = wheelsBeforePicking_;
+    provinceArray = before.provinceArray;
+    cityArray = before.cityArray;
+    countryArray = before.countryArray;
+    provinceDic = before.provinceDic;
+    cityDic = before.cityDic;
+    countryDic = before.countryDic;
+    if (pickerPriceView) {
+        PickerView* wheels = pickerPriceView->pricePicker;
+        wheels->reloadAllComponents();
+        const std::optional<Region>* chosen[3] = {&provinceDic, &cityDic, &countryDic};
+        const QList<Region>* rows[3] = {&provinceArray, &cityArray, &countryArray};
+        for (int c = 0; c < 3; ++c) {
+            const qsizetype row = *chosen[c] ? rows[c]->indexOf(**chosen[c]) : -1;
+            if (row >= 0) wheels->selectRow(int(row), c, false);
+        }
+        pickerPriceView->close();
+    }
 }
