@@ -12,6 +12,7 @@
 #include "UserDefaults.h"
 
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -149,6 +150,32 @@ TEST_F(EditorTest, AddChecksNameThenNumberThenRegionAndSendsNothingOnAFault) {
     }
     h.settle();
     EXPECT_EQ(services.main.requestCount(), 0);
+}
+
+// The form's fields, the region and the detail address show their texts and placeholders in
+// one font and one colour each, in both modes.
+TEST_F(EditorTest, TheFieldsShareOneFontAndTheirPlaceholdersOneGrey) {
+    services.main.replyJson(kShow, shownEntry());
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change ? "change" : "add");
+        openEditor(change);
+        const QFont font = editor->nameTextFd->font();
+        EXPECT_EQ(editor->phoneTextFd->font(), font);
+        EXPECT_EQ(editor->placeLabel->font(), font);
+        EXPECT_EQ(editor->detailPlaceTextFd->font(), font);
+        EXPECT_EQ(editor->detailLabel->font(), font);
+        const QColor colour = editor->nameTextFd->textColor();
+        EXPECT_EQ(editor->phoneTextFd->textColor(), colour);
+        EXPECT_EQ(editor->placeLabel->textColor(), colour);
+        EXPECT_EQ(editor->detailPlaceTextFd->textColor(), colour);
+        EXPECT_EQ(editor->detailLabel->textColor(), TextField::placeholderColor());
+        EXPECT_EQ(editor->nameTextFd->lineEdit()->palette().color(QPalette::PlaceholderText),
+                  TextField::placeholderColor());
+        const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) h.screenshot(shots + (change ? "/editor-change.png" : "/editor-add.png"));
+        h.app()->navOne->popViewControllerAnimated(false);
+        h.settle();
+    }
 }
 
 TEST_F(EditorTest, AddSendsTheConfirmedRegionsCodesAndAnnouncesBeforeItsNotice) {
