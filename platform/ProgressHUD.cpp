@@ -61,8 +61,11 @@ struct Wrapped {
     qreal width = 0;
 };
 
-Wrapped wrapAt(const QString& text, const QFont& font, qreal width) {
+Wrapped wrapAt(const QString& given, const QFont& font, qreal width) {
     Wrapped out;
+    // A line break in the text still breaks the line.
+    QString text = given;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAnywhere);
@@ -70,7 +73,7 @@ Wrapped wrapAt(const QString& text, const QFont& font, qreal width) {
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        out.lines << text.mid(line.textStart(), line.textLength());
+        out.lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
         out.width = qMax(out.width, line.naturalTextWidth());
     }
     layout.endLayout();

@@ -150,6 +150,7 @@ TEST(ProgressHUD, PanelsSizeToTheirTextAndNeverLeaveACharacterAlone) {
         {oneMoreThanALine(16), 2, 1}, // the notice's smaller font fits it on one line
         {oneMoreThanALine(14), 2, 2},
         {"请在收到短信后十分钟内完成验证，过期请重新获取验证码!", 2, 2},
+        {"登录已过期\n请重新登录", 2, 2}, // a line break in the text is kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -164,7 +165,7 @@ TEST(ProgressHUD, PanelsSizeToTheirTextAndNeverLeaveACharacterAlone) {
         } panels[] = {{ProgressHUD::shownLines(), ProgressHUD::hudBox(), c.hudLines, 16},
                       {ProgressHUD::noticeLines(), ProgressHUD::noticeBox(), c.noticeLines, 14}};
         for (const auto& p : panels) {
-            EXPECT_EQ(p.lines.join(QString()), c.text);
+            EXPECT_EQ(p.lines.join(QString()), QString(c.text).remove('\n'));
             EXPECT_EQ(p.lines.size(), p.expected) << p.lines.join('|').toStdString();
             const QFontMetricsF fm(Font::systemFontOfSize(p.fontSize));
             qreal widest = 0;
