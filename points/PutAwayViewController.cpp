@@ -80,6 +80,7 @@ void PutAwayViewController::pressChoosePlaceBtn() {
             [this](Control*) { donePicker(); }))
         return;
     streetLabel->setText(streetPlaceholder);
+    regionBeforePicking_ = region;
     pickerPriceView->showOn(view());
     region.showRegionWheels(pickerPriceView->pricePicker);
 }
@@ -91,11 +92,15 @@ void PutAwayViewController::pressChooseStreetBtn() {
     }
     isStreet = true;
     if (!pickerPriceView) return;
+    regionBeforePicking_ = region;
     pickerPriceView->showOn(view());
     region.showStreetWheel(pickerPriceView->pricePicker);
 }
 
 void PutAwayViewController::closePicker() {
+    // The wheels changed the held entries as they turned; cancelling puts back the ones the
+    // labels show, so that the next request sends what the member sees.
+    region = regionBeforePicking_;
     if (pickerPriceView) pickerPriceView->close();
 }
 
@@ -105,7 +110,7 @@ void PutAwayViewController::donePicker() {
     } else {
         placeLabel->setText(region.placeText());
     }
-    closePicker();
+    if (pickerPriceView) pickerPriceView->close();
 }
 
 int PutAwayViewController::numberOfComponentsInPickerView(PickerView*) {

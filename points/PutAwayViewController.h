@@ -61,6 +61,8 @@ public:
     void prepareForSegue(StoryboardSegue& segue, const std::any& sender) override;
 
 private:
+    // The held region as it was when the panel opened: a cancel puts it back.
+    RegionSelection regionBeforePicking_;
     std::shared_ptr<PutAwayViewController> self();
     void buildScene();
     void rangeAnswered(const QJsonValue& answer);

@@ -110,6 +110,7 @@ void ServicePointViewController::pressSelectPlaceBtn() {
             pickerPriceView, this, this, [this](Control*) { closePicker(); }, [this](Control*) { donePicker(); }))
         return;
     streetLabel->setText(streetPlaceholder);
+    regionBeforePicking_ = region;
     pickerPriceView->showOn(view());
     region.showRegionWheels(pickerPriceView->pricePicker);
 }
@@ -121,11 +122,15 @@ void ServicePointViewController::pressSelectStreetBtn() {
     }
     isStreet = true;
     if (!pickerPriceView) return;
+    regionBeforePicking_ = region;
     pickerPriceView->showOn(view());
     region.showStreetWheel(pickerPriceView->pricePicker);
 }
 
 void ServicePointViewController::closePicker() {
+    // The wheels changed the held entries as they turned; cancelling puts back the ones the
+    // labels show, so that the next request sends what the member sees.
+    region = regionBeforePicking_;
     if (pickerPriceView) pickerPriceView->close();
 }
 
@@ -136,7 +141,7 @@ void ServicePointViewController::donePicker() {
     } else {
         placeLabel->setText(region.placeText());
     }
-    closePicker();
+    if (pickerPriceView) pickerPriceView->close();
 }
 
 int ServicePointViewController::numberOfComponentsInPickerView(PickerView*) {

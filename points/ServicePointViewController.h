@@ -72,6 +72,8 @@ public:
     static inline const QString streetPlaceholder = QStringLiteral("街道");
 
 private:
+    // The held region as it was when the panel opened: a cancel puts it back.
+    RegionSelection regionBeforePicking_;
     std::shared_ptr<ServicePointViewController> self();
     void buildSearchFace();
     void searchAnswered(const QJsonValue& answer);

@@ -12,6 +12,7 @@
 #include "UserDefaults.h"
 
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -151,6 +152,32 @@ TEST_F(EditorTest, AddChecksNameThenNumberThenRegionAndSendsNothingOnAFault) {
     EXPECT_EQ(services.main.requestCount(), 0);
 }
 
+// The form's fields, the region and the detail address show their texts and placeholders in
+// one font and one colour each, in both modes.
+TEST_F(EditorTest, TheFieldsShareOneFontAndTheirPlaceholdersOneGrey) {
+    services.main.replyJson(kShow, shownEntry());
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change ? "change" : "add");
+        openEditor(change);
+        const QFont font = editor->nameTextFd->font();
+        EXPECT_EQ(editor->phoneTextFd->font(), font);
+        EXPECT_EQ(editor->placeLabel->font(), font);
+        EXPECT_EQ(editor->detailPlaceTextFd->font(), font);
+        EXPECT_EQ(editor->detailLabel->font(), font);
+        const QColor colour = editor->nameTextFd->textColor();
+        EXPECT_EQ(editor->phoneTextFd->textColor(), colour);
+        EXPECT_EQ(editor->placeLabel->textColor(), colour);
+        EXPECT_EQ(editor->detailPlaceTextFd->textColor(), colour);
+        EXPECT_EQ(editor->detailLabel->textColor(), TextField::placeholderColor());
+        EXPECT_EQ(editor->nameTextFd->lineEdit()->palette().color(QPalette::PlaceholderText),
+                  TextField::placeholderColor());
+        const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) h.screenshot(shots + (change ? "/editor-change.png" : "/editor-add.png"));
+        h.app()->navOne->popViewControllerAnimated(false);
+        h.settle();
+    }
+}
+
 TEST_F(EditorTest, AddSendsTheConfirmedRegionsCodesAndAnnouncesBeforeItsNotice) {
     services.main.replyJson(kAdd, QJsonObject{{"IsSuccess", true}, {"Msg", "添加成功"}, {"Code", 0}});
     openEditor(false);
@@ -213,14 +240,22 @@ TEST_F(EditorTest, LowerWheelsFollowTheHigherOnesAndACityWithoutCountiesSendsMin
     EXPECT_EQ(picker()->selectedRowInComponent(1), 0) << "the city turned before is not held";
     EXPECT_EQ(picker()->numberOfRowsInComponent(2), 2);
 
-    // Cancel keeps the label; the panel opens again where it was left.
+    // Cancel keeps the label and puts back the rows it had when it opened, wheels included.
     turn(1, 1);
     h.tap(editor->pickerPriceView->cancelBtn);
     EXPECT_FALSE(editor->pickerPriceView->isShown());
     EXPECT_EQ(editor->placeLabel->text(), "");
+    EXPECT_EQ(code(editor->provinceDic) + code(editor->cityDic) + code(editor->countryDic), "919101910101");
     PickerPriceView* panel = editor->pickerPriceView;
     openPanel();
     EXPECT_EQ(editor->pickerPriceView, panel) << "made once";
+    EXPECT_EQ(picker()->selectedRowInComponent(1), 0);
+    EXPECT_EQ(picker()->numberOfRowsInComponent(2), 2);
+
+    // A confirm is where the panel opens again.
+    turn(1, 1);
+    confirm();
+    openPanel();
     EXPECT_EQ(picker()->selectedRowInComponent(1), 1);
     confirm();
     EXPECT_EQ(editor->placeLabel->text(), "东岚省/无县市");
@@ -236,6 +271,40 @@ TEST_F(EditorTest, LowerWheelsFollowTheHigherOnesAndACityWithoutCountiesSendsMin
     EXPECT_EQ(add.form.value("county"), "-1");
     EXPECT_EQ(add.form.value("address"), "港湾路 1 号");
     // The answer comes to this test's app, not to the next one's.
+    ASSERT_TRUE(waitForHud(h, "success:添加成功"));
+}
+
+// Turning the wheels and cancelling leaves the region the label shows, and that is what a
+// save sends.
+TEST_F(EditorTest, ACancelledPanelPutsBackTheRegionTheLabelShows) {
+    services.main.replyJson(kAdd, QJsonObject{{"IsSuccess", true}, {"Msg", "添加成功"}});
+    useRegionFixture();
+    openEditor(false);
+    openPanel();
+    turn(2, 1);
+    confirm();
+    ASSERT_EQ(editor->placeLabel->text(), "东岚省/潮安市/南湾区");
+
+    openPanel();
+    turn(0, 1);
+    EXPECT_EQ(code(editor->provinceDic), "92");
+    h.tap(editor->pickerPriceView->cancelBtn);
+    EXPECT_EQ(editor->placeLabel->text(), "东岚省/潮安市/南湾区");
+    EXPECT_EQ(code(editor->provinceDic) + "/" + code(editor->cityDic) + "/" + code(editor->countryDic),
+              "91/9101/910102");
+    EXPECT_EQ(editor->cityArray.size(), 2) << "the wheels' lists come back with their rows";
+    openPanel();
+    EXPECT_EQ(picker()->selectedRowInComponent(0), 0);
+    EXPECT_EQ(picker()->selectedRowInComponent(2), 1) << "the wheels show the rows held";
+    h.tap(editor->pickerPriceView->cancelBtn);
+
+    fill(editor->nameTextFd, "林汐");
+    fill(editor->phoneTextFd, kValidPhone);
+    save();
+    ASSERT_TRUE(services.main.waitForRequests(kAdd));
+    const WireRequest add = services.main.lastRequest(kAdd);
+    EXPECT_EQ(add.form.value("province") + "/" + add.form.value("city") + "/" + add.form.value("county"),
+              "91/9101/910102");
     ASSERT_TRUE(waitForHud(h, "success:添加成功"));
 }
 

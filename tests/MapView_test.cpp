@@ -9,10 +9,14 @@
 #include "Settings.h"
 #include "TestEnv.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +200,42 @@ TEST_F(Map, TapsSelectTheAnnotationUnderThemAndDragsPan) {
     EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("MapPin"), view);
     EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("MapPin"), nullptr);
     map->setDelegate(nullptr);
+}
+
+// Following the user ends when the map is moved, by the program or a finger; zooming keeps it,
+// and the user's location stays on show either way. (Fixes reaching a map that no longer
+// follows are tested with the detail screen, which has a position source.)
+TEST_F(Map, MovingTheMapEndsFollowingTheUserAndZoomingDoesNot) {
+    auto map = makeMap();
+    map->show();
+    const struct {
+        const char* move;
+        std::function<void(MapView&)> act;
+        bool follows;
+    } cases[] = {
+        {"zoom", [](MapView& m) { m.setZoomLevel(16, true); }, true},
+        {"wheel", [](MapView& m) {
+             QWheelEvent wheel(QPointF(160, 100), m.mapToGlobal(QPointF(160, 100)), {}, QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(&m, &wheel);
+         }, true},
+        {"a tap", [](MapView& m) { QTest::mouseClick(&m, Qt::LeftButton, {}, QPoint(20, 20)); }, true},
+        {"new centre", [](MapView& m) { m.setCenterCoordinate(Coordinate2D{31.23, 121.47}, true); }, false},
+        {"drag", [](MapView& m) {
+             QTest::mousePress(&m, Qt::LeftButton, {}, QPoint(160, 100));
+             QMouseEvent move(QEvent::MouseMove, QPointF(200, 120), m.mapToGlobal(QPointF(200, 120)), Qt::NoButton,
+                              Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&m, &move);
+             QTest::mouseRelease(&m, Qt::LeftButton, {}, QPoint(200, 120));
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        map->setUserTrackingMode(UserTrackingMode::Follow);
+        c.act(*map);
+        EXPECT_EQ(map->userTrackingMode(), c.follows ? UserTrackingMode::Follow : UserTrackingMode::None);
+        EXPECT_TRUE(map->showsUserLocation());
+    }
 }
 
 namespace {

@@ -3,10 +3,12 @@
 #include "Keyboard.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "OnlineOrderFirstView.h"
 #include "OrderSupport.h"
 #include "SignInRecord.h"
 #include "TestEnv.h"
 
+#include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTest>
@@ -175,6 +177,42 @@ TEST_F(OrderForm, DefaultSenderAnswers) {
         EXPECT_EQ(h.hudKind(), c.hud.size() > 1 ? ProgressHUD::Kind::Error : ProgressHUD::Kind::None);
         EXPECT_TRUE(SignInRecord::isLogin());
     }
+}
+
+// A long address fills its two lines and ends with an ellipsis, and keeps clear of the
+// chevron beside it, for the sender and the receiver alike.
+TEST_F(OrderForm, ALongAddressEndsInAnEllipsisClearOfTheChevron) {
+    const QString longAddress = "张江路 88 号张江高科技园区蔡伦路 1690 号创新大厦 B 座 12 楼 1203 室前台收发室转交";
+    QJsonObject data = defaultSender();
+    data.insert("Address", longAddress);
+    services.main.replyJson("MA/ShowDefault.ashx", defaultSenderAnswer(data));
+    AppHarness h;
+    signIn();
+    OnlineOrderViewController* form = openForm(h, services);
+    ASSERT_NE(form, nullptr);
+    QJsonObject receiver = bookEntry("9", "李收");
+    receiver.insert("address", "ZhangjiangHighTechParkCailunRoadNo1690InnovationTowerBlockB");
+    chooseInBook(h, services, form, receiver, false);
+    OnlineOrderFirstView* panel = form->onlineOrderFirstView;
+    for (Label* address : {panel->addressLabel, panel->receiveAddressLabel}) {
+        SCOPED_TRACE(address->objectName().toStdString());
+        const QStringList lines = address->shownLines();
+        ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…")));
+        const QFontMetricsF fm(address->font());
+        for (const QString& line : lines) {
+            EXPECT_LE(fm.horizontalAdvance(line), address->width());
+        }
+        // The chevron on the address's row: its glyph stands in the middle of its label.
+        Label* chevron = nullptr;
+        for (Label* l : panel->findChildren<Label*>())
+            if (l->text() == ">" && std::abs(l->y() - address->y()) < 10) chevron = l;
+        ASSERT_NE(chevron, nullptr);
+        const double glyphLeft = chevron->x() + (chevron->width() - QFontMetricsF(chevron->font()).horizontalAdvance(">")) / 2;
+        EXPECT_GE(glyphLeft - (address->x() + address->width()), 10) << "the address runs up to the chevron";
+    }
+    const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) h.screenshot(shots + "/order-form-long-addresses.png");
 }
 
 TEST_F(OrderForm, AnEndedSignInBringsUpTheLoginStackWithoutItsMessage) {

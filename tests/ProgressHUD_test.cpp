@@ -1,6 +1,10 @@
 #include "AppHarness.h"
+#include "Image.h"
 #include "ProgressHUD.h"
+#include "ViewController.h"
 
+#include <QFontMetricsF>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -87,4 +91,94 @@ TEST(ProgressHUD, ALongTextShowsAFewLinesEndingInAnEllipsis) {
     EXPECT_FALSE(frame.isNull());
     ProgressHUD::showShortError("短");
     EXPECT_EQ(ProgressHUD::shownNotice(), "短");
+}
+
+// The HUD and the short notice are drawn above every screen, also above one that comes up
+// after them, whichever way it comes to the front: presented, raised, or put on the window.
+TEST(ProgressHUD, StaysAboveScreensThatComeUpAfterIt) {
+    AppHarness h;
+    ProgressHUD::showWithStatus("退出中...");
+    ProgressHUD::showShortError("请输入手机号");
+    ASSERT_TRUE(h.hudSeen());
+    ASSERT_TRUE(h.noticeSeen());
+
+    auto screen = std::make_shared<ViewController>();
+    h.tabs()->presentViewController(screen, true);
+    h.settle();
+    ASSERT_EQ(h.visibleScreen(), screen.get());
+    ProgressHUD::showErrorWithStatus("登录已过期");
+    EXPECT_TRUE(h.hudSeen());
+    EXPECT_TRUE(h.noticeSeen());
+
+    screen->view()->raise();
+    EXPECT_TRUE(h.hudSeen()) << "a screen raised over the HUD";
+    EXPECT_TRUE(h.noticeSeen());
+
+    auto* cover = new QWidget(h.window());
+    cover->setGeometry(h.window()->rect());
+    cover->show();
+    EXPECT_TRUE(h.hudSeen()) << "a view put on the window over the HUD";
+    EXPECT_TRUE(h.noticeSeen());
+    delete cover;
+
+    // Once gone they cover nothing: the screen is what the user sees.
+    h.advance(1.0);
+    EXPECT_FALSE(h.hudSeen());
+    EXPECT_FALSE(h.noticeSeen());
+    EXPECT_TRUE(screen->view()->isAncestorOf(h.drawnAt(h.window()->rect().center())) ||
+                h.drawnAt(h.window()->rect().center()) == screen->view());
+    screen->dismissViewControllerAnimated(false);
+}
+
+// A panel is as wide as its text: the text wraps only where it is wider than the panel can
+// be, and then on as few lines as at full width, none of them a lone character.
+TEST(ProgressHUD, PanelsSizeToTheirTextAndNeverLeaveACharacterAlone) {
+    AppHarness h;
+    // Just one character more than a full line, in the HUD's font and in the notice's.
+    auto oneMoreThanALine = [](double fontSize) {
+        const QFontMetricsF fm(Font::systemFontOfSize(fontSize));
+        QString text;
+        while (fm.horizontalAdvance(text + QStringLiteral("汐")) <= 220) text += QStringLiteral("汐");
+        return text + QStringLiteral("！");
+    };
+    const struct {
+        QString text;
+        int hudLines, noticeLines;
+    } cases[] = {
+        {"您使用的是最新版本!", 1, 1},
+        {"短", 1, 1},
+        {oneMoreThanALine(16), 2, 1}, // the notice's smaller font fits it on one line
+        {oneMoreThanALine(14), 2, 2},
+        {"请在收到短信后十分钟内完成验证，过期请重新获取验证码!", 2, 2},
+        {"登录已过期\n请重新登录", 2, 2}, // a line break in the text is kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ProgressHUD::showWithStatus("检查中...");
+        ProgressHUD::showSuccessWithStatus(c.text);
+        ProgressHUD::showShortError(c.text);
+        const struct {
+            QStringList lines;
+            QRect box;
+            int expected;
+            double fontSize;
+        } panels[] = {{ProgressHUD::shownLines(), ProgressHUD::hudBox(), c.hudLines, 16},
+                      {ProgressHUD::noticeLines(), ProgressHUD::noticeBox(), c.noticeLines, 14}};
+        for (const auto& p : panels) {
+            EXPECT_EQ(p.lines.join(QString()), QString(c.text).remove('\n'));
+            EXPECT_EQ(p.lines.size(), p.expected) << p.lines.join('|').toStdString();
+            const QFontMetricsF fm(Font::systemFontOfSize(p.fontSize));
+            qreal widest = 0;
+            for (const QString& line : p.lines) {
+                if (p.lines.size() > 1) {
+                    EXPECT_GT(line.size(), 1) << "a lone character: " << p.lines.join('|').toStdString();
+                }
+                widest = qMax(widest, fm.horizontalAdvance(line));
+            }
+            // The box holds its widest line with its margins, and no more unless the text is tiny.
+            EXPECT_GE(p.box.width(), widest + 32);
+            EXPECT_LE(p.box.width(), qMax(std::ceil(widest), p.fontSize == 16 ? 80.0 : 40.0) + 32 + 1);
+        }
+        h.advance(1.0);
+    }
 }

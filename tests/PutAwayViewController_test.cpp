@@ -188,6 +188,41 @@ TEST_F(PutAway, PickersSendTheHeldEntriesAndTheHeldStreetEvenAfterThePlacePicker
     EXPECT_EQ(services.main.requestCount("Site/Range.ashx"), 4) << "a query was sent twice";
 }
 
+// Wheels turned and cancelled leave the place and street held as before, and the query sends
+// them.
+TEST_F(PutAway, ACancelledPickerPutsBackTheHeldPlaceAndStreet) {
+    services.main.replyJson("Site/Range.ashx", rangeAnswer("3公里", QJsonArray{}));
+    PutAwayViewController* vc = open();
+    ASSERT_NE(vc, nullptr);
+    choosePlace(vc, 0, 0, 0); // 浙江省/杭州市/上城区
+    h.tap(vc->streetBtn);
+    pick(wheel(vc), 1, 0);
+    h.tap(vc->pickerPriceView->confirmBtn);
+    ASSERT_EQ(vc->streetLabel->text(), "湖滨街道");
+
+    h.tap(vc->streetBtn);
+    pick(wheel(vc), 0, 0);
+    h.tap(vc->pickerPriceView->cancelBtn);
+    EXPECT_EQ(vc->streetLabel->text(), "湖滨街道");
+    query(vc);
+    EXPECT_EQ(services.main.lastRequest().form["stree"], "330102002");
+
+    // The place picker turned to another province and cancelled: the place shown, and the
+    // street held, go out.
+    h.tap(vc->placeBtn);
+    pick(wheel(vc), 1, 0); // 广东省/东莞市
+    h.tap(vc->pickerPriceView->cancelBtn);
+    EXPECT_EQ(vc->placeLabel->text(), "浙江省/杭州市/上城区");
+    query(vc);
+    EXPECT_EQ(services.main.lastRequest().form,
+              (QMap<QString, QString>{
+                  {"province", "33"}, {"city", "3301"}, {"county", "330102"}, {"stree", "330102002"}}));
+    h.tap(vc->placeBtn);
+    EXPECT_EQ(wheel(vc)->selectedRowInComponent(0), 0) << "the wheels show the place held";
+    EXPECT_EQ(wheel(vc)->numberOfRowsInComponent(2), 2);
+    h.tap(vc->pickerPriceView->cancelBtn);
+}
+
 TEST_F(PutAway, TwoPointsGiveAHeadingRowAndTheirAddressesWhichOpenTheirDetails) {
     services.main.replyJson(
         "Site/Range.ashx",

@@ -215,17 +215,40 @@ TEST_F(Pull, AFooterPulledUpPastTheEndOfLongContentRefreshes) {
     EXPECT_FALSE(footer->arrowPointsDown()) << "pointing up, the way to pull";
 }
 
-TEST_F(Pull, AFooterUnderShortContentWaitsAtTheBottomOfTheView) {
-    reload(2);
-    EXPECT_EQ(shownAt(footer), 400);
-    finger.drag({160, 400}, {160, 250});
+// Under content shorter than the view the footer sits right below the last row: out of
+// sight at rest, there as soon as the content is pulled up, its arrow turning once letting go
+// would load.
+TEST_F(Pull, AFooterUnderShortContentComesRightBelowTheLastRow) {
+    reload(2); // 88 points of rows in a view 400 high
+    EXPECT_EQ(shownAt(footer), 88);
+    EXPECT_TRUE(footer->isHidden()) << "in sight under rows at rest";
+    finger.press({160, 300});
+    finger.moveTo({160, 240});
+    ASSERT_GT(offset(), 0);
+    EXPECT_FALSE(footer->isHidden());
+    EXPECT_EQ(shownAt(footer), 88 - offset()) << "right below the last row";
+    EXPECT_EQ(footer->state(), RefreshState::Normal);
+    EXPECT_EQ(footer->statusLabel()->text(), "上拉可以加载更多数据");
+    EXPECT_FALSE(footer->arrowPointsDown()) << "pointing up, the way to pull";
+    finger.moveTo({160, 100});
+    EXPECT_EQ(shownAt(footer), 88 - offset());
+    EXPECT_EQ(footer->state(), RefreshState::Pulling);
+    EXPECT_EQ(footer->statusLabel()->text(), "松开马上加载更多数据");
+    EXPECT_TRUE(footer->arrowPointsDown()) << "turned round: letting go loads";
+    finger.release();
     EXPECT_EQ(footerActions, 1);
-    EXPECT_EQ(offset(), 64);
-    EXPECT_EQ(shownAt(footer), 400 - 64);
-    // Nothing came: the footer ends and the short content returns to the top.
+    // Loading, the rows go back to the top with the footer in sight right below them.
+    EXPECT_EQ(offset(), 0);
+    EXPECT_EQ(shownAt(footer), 88);
+    EXPECT_FALSE(footer->isHidden());
+    EXPECT_EQ(footer->statusLabel()->text(), "正在帮你加载中");
+    EXPECT_TRUE(footer->activityView()->isAnimating());
+    // Nothing came: the footer ends and goes out of sight.
     footer->endRefreshing();
     EXPECT_EQ(offset(), 0);
-    EXPECT_EQ(shownAt(footer), 400);
+    EXPECT_EQ(shownAt(footer), 88);
+    EXPECT_TRUE(footer->isHidden());
+    EXPECT_EQ(table->contentInset().bottom, 0);
 }
 
 TEST_F(Pull, TheWheelPullsPastEitherEndAndCountsAsLetGoWhenItRests) {

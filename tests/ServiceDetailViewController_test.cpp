@@ -5,6 +5,7 @@
 #include "Image.h"
 #include "LocationManager.h"
 #include "MapServers.h"
+#include "NmeaFeed.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "PointsSupport.h"
@@ -14,6 +15,11 @@
 #include "Storyboard.h"
 #include "TestEnv.h"
 
+#include <QApplication>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QTest>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace PointsSupport;
@@ -86,7 +92,8 @@ TEST_F(ServiceDetail, ShowsThePointsFactsAndPinsItsSingleGeocodedPlace) {
     EXPECT_EQ(vc->view()->findChild<Label*>("titleLabel")->text(), "服务网点详情");
     EXPECT_EQ(vc->mapView->frame(), (Rect{0, 64, 320, 206}));
     EXPECT_FALSE(vc->mapView->showsCompass());
-    EXPECT_EQ(vc->mapView->userTrackingMode(), UserTrackingMode::Follow);
+    // The map was set to follow the member (which the pin's centring ends, below).
+    EXPECT_TRUE(vc->mapView->showsUserLocation());
     EXPECT_EQ(vc->mapView->zoomLevel(), 14);
     EXPECT_EQ(LocationManager::alwaysAuthorizationRequests(), 1);
     EXPECT_EQ(vc->serviceDetailTableView->frame().maxY(), 568);
@@ -119,6 +126,7 @@ TEST_F(ServiceDetail, ShowsThePointsFactsAndPinsItsSingleGeocodedPlace) {
     EXPECT_EQ(vc->pointAnnotation->coordinate(), (Coordinate2D{30.25, 120.16}));
     EXPECT_EQ(vc->pointAnnotation->subtitle(), "CustomAnnotationView");
     EXPECT_EQ(vc->mapView->centerCoordinate(), (Coordinate2D{30.25, 120.16}));
+    EXPECT_EQ(vc->mapView->userTrackingMode(), UserTrackingMode::None) << "the map stays on the pin";
     auto* pin = qobject_cast<CustomAnnotationView*>(vc->mapView->viewForAnnotation(vc->pointAnnotation));
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->reuseIdentifier(), "customReuseIndetifier");
@@ -149,6 +157,70 @@ TEST_F(ServiceDetail, ShowsThePointsFactsAndPinsItsSingleGeocodedPlace) {
     EXPECT_TRUE(pin->isSelected());
     const QString shots = qEnvironmentVariable("TORVASK_SCREENSHOT_DIR");
     if (!shots.isEmpty()) h.screenshot(shots + "/service-detail.png");
+}
+
+namespace {
+bool near(const std::optional<Coordinate2D>& a, const Coordinate2D& b) {
+    return a && std::abs(a->latitude - b.latitude) < 1e-5 && std::abs(a->longitude - b.longitude) < 1e-5;
+}
+} // namespace
+
+// The map follows the member until it is moved: by the pin it centres on, or by a finger.
+// Fixes come from a recorded-position source on loopback, one when the test sends it; this
+// is the only test here with a position source.
+TEST_F(ServiceDetail, TheMapStopsFollowingTheMemberOnceThePinOrAFingerMovesIt) {
+    NmeaFeed feed;
+    ASSERT_TRUE(feed.started());
+    services.main.replyJson("Site/Show.ashx", shown(detail()));
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    maps.geocoder.replyBy("search", [released](const WireRequest&) {
+        released.wait_for(std::chrono::milliseconds(TestEnv::generousWaitMs));
+        return FirmService::Answer{200, "application/json",
+                                   QJsonDocument(QJsonArray{MapServers::place("30.25", "120.16", "上城区解放路")})
+                                       .toJson(QJsonDocument::Compact),
+                                   {}};
+    });
+    ServiceDetailViewController* vc = open();
+    ASSERT_NE(vc, nullptr);
+    MapView* map = vc->mapView;
+    ASSERT_TRUE(feed.waitForSource());
+
+    // Following: each fix centres the map on the member.
+    const Coordinate2D home{31.2304, 121.4737}, street{31.2400, 121.4800}, park{31.2500, 121.4900}, quay{31.2600, 121.5000};
+    ASSERT_TRUE(feed.send(home.latitude, home.longitude));
+    ASSERT_TRUE(h.waitFor([&] { return near(map->userLocation(), home); }));
+    EXPECT_TRUE(near(map->centerCoordinate(), home));
+    EXPECT_EQ(map->userTrackingMode(), UserTrackingMode::Follow);
+
+    // The pin is placed and the map centred on it: the next fix moves the dot, not the map.
+    release->set_value();
+    ASSERT_TRUE(h.waitFor([&] { return vc->pointAnnotation != nullptr; }));
+    const Coordinate2D pin{30.25, 120.16};
+    EXPECT_EQ(map->centerCoordinate(), pin);
+    EXPECT_EQ(map->userTrackingMode(), UserTrackingMode::None);
+    EXPECT_TRUE(map->showsUserLocation());
+    ASSERT_TRUE(feed.send(street.latitude, street.longitude));
+    ASSERT_TRUE(h.waitFor([&] { return near(map->userLocation(), street); }));
+    EXPECT_EQ(map->centerCoordinate(), pin) << "a fix pulled the map away from the pin";
+
+    // Following again, then a finger drags the map: it stays where it was left.
+    map->setUserTrackingMode(UserTrackingMode::Follow);
+    ASSERT_TRUE(feed.send(park.latitude, park.longitude));
+    ASSERT_TRUE(h.waitFor([&] { return near(map->centerCoordinate(), park); }));
+    const QPoint from(160, 100), to(100, 60);
+    QTest::mousePress(map, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), map->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(map, &move);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+    const Coordinate2D dragged = map->centerCoordinate();
+    EXPECT_FALSE(near(dragged, park)) << "the drag did not move the map";
+    EXPECT_EQ(map->userTrackingMode(), UserTrackingMode::None);
+    ASSERT_TRUE(feed.send(quay.latitude, quay.longitude));
+    ASSERT_TRUE(h.waitFor([&] { return near(map->userLocation(), quay); }));
+    EXPECT_EQ(map->centerCoordinate(), dragged) << "a fix pulled the map back from where it was dragged";
+    EXPECT_TRUE(map->showsUserLocation());
 }
 
 TEST(ServiceDetailGeometry, OffsetToContainRectShiftsTheInnerRectangleInside) {

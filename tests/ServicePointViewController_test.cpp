@@ -133,6 +133,38 @@ TEST_F(ServicePoint, AConfirmedStreetIsSentUntilTheRegionPickerOpensAgain) {
     EXPECT_EQ(services.main.lastRequest().form["county"], "330102");
 }
 
+// Wheels turned and cancelled leave the region and street the labels show, and that is what
+// the search sends.
+TEST_F(ServicePoint, ACancelledPickerPutsBackWhatTheLabelsShow) {
+    services.main.replyJson("Site/Query.ashx", pointsAnswer({}));
+    ServicePointViewController* vc = open();
+    ASSERT_NE(vc, nullptr);
+    chooseRegion(vc, 0, 0, 0); // 浙江省/杭州市/上城区
+    h.tap(vc->streetBtn);
+    pick(wheel(vc), 1, 0);
+    h.tap(vc->pickerPriceView->confirmBtn);
+    ASSERT_EQ(vc->streetLabel->text(), "湖滨街道");
+
+    h.tap(vc->streetBtn);
+    pick(wheel(vc), 0, 0);
+    h.tap(vc->pickerPriceView->cancelBtn);
+    EXPECT_EQ(vc->streetLabel->text(), "湖滨街道");
+    search(vc);
+    EXPECT_EQ(services.main.lastRequest().form["stree"], "330102002") << "the street the label shows";
+
+    h.tap(vc->placeBtn);
+    pick(wheel(vc), 1, 0); // 广东省/东莞市
+    h.tap(vc->pickerPriceView->cancelBtn);
+    EXPECT_EQ(vc->placeLabel->text(), "浙江省/杭州市/上城区");
+    search(vc);
+    EXPECT_EQ(services.main.lastRequest().form,
+              (QMap<QString, QString>{{"province", "33"}, {"city", "3301"}, {"county", "330102"}, {"stree", ""}}));
+    h.tap(vc->streetBtn);
+    EXPECT_EQ(wheel(vc)->numberOfRowsInComponent(0), 2) << "the streets of the county shown";
+    EXPECT_EQ(wheel(vc)->selectedRowInComponent(0), 1);
+    h.tap(vc->pickerPriceView->cancelBtn);
+}
+
 TEST_F(ServicePoint, WheelsNeverHoldARowTheirListLacksAndStreetlessCountiesSendNone) {
     services.main.replyJson("Site/Query.ashx", pointsAnswer({}));
     ServicePointViewController* vc = open();
@@ -148,8 +180,11 @@ TEST_F(ServicePoint, WheelsNeverHoldARowTheirListLacksAndStreetlessCountiesSendN
     EXPECT_EQ(wheel(vc)->selectedRowInComponent(1), 0);
     EXPECT_EQ(wheel(vc)->selectedRowInComponent(2), -1);
     h.tap(vc->pickerPriceView->cancelBtn);
-    h.tap(vc->placeBtn); // reopening never moves a wheel past its rows
-    EXPECT_EQ(wheel(vc)->selectedRowInComponent(1), 0);
+    h.tap(vc->placeBtn); // cancelled: the wheels open on the region the label shows
+    EXPECT_EQ(wheel(vc)->selectedRowInComponent(0), 0);
+    EXPECT_EQ(wheel(vc)->selectedRowInComponent(1), 1);
+    EXPECT_EQ(wheel(vc)->selectedRowInComponent(2), 1);
+    pick(wheel(vc), 1, 0);
     EXPECT_EQ(wheel(vc)->selectedRowInComponent(2), -1);
     pick(wheel(vc), 0, 0); // back to 浙江省: 杭州市/上城区 held and shown
     EXPECT_EQ(wheel(vc)->selectedRowInComponent(1), 0);

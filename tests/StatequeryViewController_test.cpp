@@ -8,7 +8,9 @@
 #include "StatequeryViewController.h"
 #include "TouchTracker.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QMouseEvent>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -220,6 +222,51 @@ TEST_F(StatusList, APullUpThatFailsOrBringsNothingKeepsTheRowsAndTheNextAsksForT
     EXPECT_EQ(services.main.lastRequest().form, asked("1", "2"));
     ASSERT_TRUE(loaded(h, s, 25));
     EXPECT_EQ(codes(s).mid(19, 2), (QStringList{"T1-P1-19", "T1-P2-0"}));
+}
+
+// Two waybills fill less than the list: pulled up, the footer comes right below the last
+// row, not at the bottom of the list, and its arrow turns once letting go would load.
+TEST_F(StatusList, AShortListsPullUpFooterComesRightBelowItsLastRow) {
+    services.main.replyJson("Order/PhoneList.ashx", listAnswer({waybill("T1", "1"), waybill("T2", "1")}));
+    AppHarness h;
+    StatequeryViewController* s = open(h);
+    ASSERT_TRUE(s && loaded(h, s, 2));
+    TableView* table = s->statequeryTableView;
+    EXPECT_TRUE(s->refreshFooter->isHidden());
+
+    // A finger on the rows, moved up slowly and held there.
+    TouchTracker::ensureInstalled();
+    QWidget* w = h.window();
+    QWidget* target = w->childAt(QPoint(160, 250));
+    ASSERT_NE(target, nullptr);
+    quint64 time = quint64(1) << 42;
+    auto send = [&](QEvent::Type type, double y, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF at(160, y);
+        QMouseEvent e(type, QPointF(target->mapFrom(w, at)), w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        e.setTimestamp(time += 50);
+        QApplication::sendEvent(target, &e);
+        h.settle();
+    };
+    auto lastRowEnd = [&] { return table->rectForRowAtIndexPath(IndexPath::forRow(1, 0)).maxY() - table->contentOffset().y; };
+    send(QEvent::MouseButtonPress, 250, Qt::LeftButton, Qt::LeftButton);
+    for (double y = 240; y >= 200; y -= 10) send(QEvent::MouseMove, y, Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(s->refreshFooter->isHidden());
+    EXPECT_EQ(s->refreshFooter->frame().y, lastRowEnd());
+    EXPECT_EQ(s->refreshFooter->statusLabel()->text(), "上拉可以加载更多数据");
+    EXPECT_FALSE(s->refreshFooter->arrowPointsDown());
+    keepScreenshot(h, "StatusList-short-pull-up");
+    for (double y = 190; y >= 80; y -= 10) send(QEvent::MouseMove, y, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(s->refreshFooter->frame().y, lastRowEnd());
+    EXPECT_EQ(s->refreshFooter->statusLabel()->text(), "松开马上加载更多数据");
+    EXPECT_TRUE(s->refreshFooter->arrowPointsDown()) << "the arrow turns";
+    keepScreenshot(h, "StatusList-short-release-to-load");
+    time += 500; // resting before the finger lifts
+    send(QEvent::MouseMove, 80, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 80, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(services.main.waitForRequests("Order/PhoneList.ashx", 2));
+    EXPECT_EQ(services.main.lastRequest().form, asked("1", "2"));
+    ASSERT_TRUE(settled(h, s));
+    EXPECT_EQ(codes(s), (QStringList{"T1", "T2", "T1", "T2"})) << "the same two came as page 2";
 }
 
 TEST_F(StatusList, AFirstPageRefusedOrBrokenLeavesAnEmptyListAndOddEntriesAreSkipped) {

@@ -203,3 +203,29 @@ TEST(TextField, SecureEntryAndPlaceholderReachTheEditor) {
     EXPECT_EQ(field.lineEdit()->placeholderText(), "请输入密码");
     EXPECT_TRUE(field.isSecureTextEntry());
 }
+
+// The placeholder is drawn in the placeholder grey, and typed text in the text colour, also
+// after the colour or the field's state changes.
+TEST(TextField, PlaceholderAndTextAreDrawnInTheirOwnColours) {
+    // The darkest pixel of a field's drawing: the colour its glyphs are drawn in.
+    auto darkest = [](TextField& field) {
+        const QImage image = field.grab().toImage();
+        QColor best(Qt::white);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < best.red() + best.green() + best.blue()) best = c;
+            }
+        return best;
+    };
+    TextField field(Rect{0, 0, 200, 30});
+    field.setBackgroundColor(Qt::white);
+    field.setPlaceholder("请输入姓名");
+    field.setTextColor(QColor(20, 60, 120));
+    EXPECT_EQ(darkest(field), TextField::placeholderColor());
+    field.setEnabled(false);
+    field.setEnabled(true);
+    EXPECT_EQ(darkest(field), TextField::placeholderColor());
+    field.setText("林汐");
+    EXPECT_EQ(darkest(field), QColor(20, 60, 120));
+}

@@ -93,6 +93,14 @@ private:
     void saved(bool adding, const QJsonValue& answer);
     void slideBelowView(double y);
 
+    // The wheels' lists and chosen rows as they were when the panel opened (what the region
+    // label shows): a cancel puts them back.
+    struct Wheels {
+        QList<Region> provinceArray, cityArray, countryArray;
+        std::optional<Region> provinceDic, cityDic, countryDic;
+    };
+    Wheels wheelsBeforePicking_;
+
     QString isEdit_;
     QString addressId_;
     QString provinceName_;

@@ -12,6 +12,9 @@ const QColor captionColour(102, 102, 102);
 const QColor lineColour(227, 227, 229);
 const QColor teal(0x0B, 0x6E, 0x8A);
 constexpr double rowHeight = 44;
+// One font and colour for what the form's fields hold, and one grey for their placeholders.
+QFont fieldFont() { return Font::systemFontOfSize(15); }
+const QColor fieldColour(Qt::black);
 
 Label* caption(View* parent, double y, const QString& text) {
     auto* label = new Label(Rect{15, y, 75, rowHeight}, parent);
@@ -46,19 +49,24 @@ void AddAddressViewController::buildForm() {
     nameTextFd = new TextField(Rect{90, 10, 215, rowHeight}, belowView);
     nameTextFd->setObjectName(QStringLiteral("nameTextFd"));
     nameTextFd->setPlaceholder(QStringLiteral("请输入姓名"));
+    nameTextFd->setFont(fieldFont());
+    nameTextFd->setTextColor(fieldColour);
 
     whiteRow(belowView, 54, rowHeight);
     caption(belowView, 54, QStringLiteral("手机号码"));
     phoneTextFd = new TextField(Rect{90, 54, 215, rowHeight}, belowView);
     phoneTextFd->setObjectName(QStringLiteral("phoneTextFd"));
     phoneTextFd->setPlaceholder(QStringLiteral("请输入手机号码"));
+    phoneTextFd->setFont(fieldFont());
+    phoneTextFd->setTextColor(fieldColour);
     phoneTextFd->setKeyboardType(KeyboardType::NumberPad);
 
     whiteRow(belowView, 98, rowHeight);
     caption(belowView, 98, QStringLiteral("所在地区"));
     placeLabel = new Label(Rect{90, 98, 195, rowHeight}, belowView);
     placeLabel->setObjectName(QStringLiteral("placeLabel"));
-    placeLabel->setFont(Font::systemFontOfSize(15));
+    placeLabel->setFont(fieldFont());
+    placeLabel->setTextColor(fieldColour);
     auto* arrow = new Label(Rect{290, 98, 20, rowHeight}, belowView);
     arrow->setText(QStringLiteral("›"));
     arrow->setFont(Font::systemFontOfSize(22));
@@ -72,13 +80,15 @@ void AddAddressViewController::buildForm() {
     caption(belowView, 142, QStringLiteral("详细地址"));
     detailPlaceTextFd = new TextView(Rect{86, 148, 224, 78}, belowView);
     detailPlaceTextFd->setObjectName(QStringLiteral("detailPlaceTextFd"));
-    detailPlaceTextFd->setFont(Font::systemFontOfSize(15));
+    detailPlaceTextFd->setFont(fieldFont());
+    detailPlaceTextFd->setTextColor(fieldColour);
     detailPlaceTextFd->setDelegate(this);
-    detailLabel = new Label(Rect{94, 153, 200, 24}, belowView);
+    // The placeholder stands where the text view's first line starts (inside its margin).
+    detailLabel = new Label(Rect{90, 152, 200, 24}, belowView);
     detailLabel->setObjectName(QStringLiteral("detailLabel"));
     detailLabel->setText(QStringLiteral("请输入详细地址"));
-    detailLabel->setFont(Font::systemFontOfSize(15));
-    detailLabel->setTextColor(QColor(199, 199, 205));
+    detailLabel->setFont(fieldFont());
+    detailLabel->setTextColor(TextField::placeholderColor());
     detailLabel->setUserInteractionEnabled(false);
 
     confirmBtn = new Button(Rect{20, 256, 280, rowHeight}, belowView);
@@ -151,7 +161,8 @@ void AddAddressViewController::pressChooseNewPlaceBtn(Control*) {
         pickerPriceView, this, this, [this](Control* sender) { closePicker(sender); },
         [this](Control* sender) { donePicker(sender); });
     if (!panel) return;
-    // The wheels keep where they were left the last time.
+    // The wheels keep where they were left the last time, which is on the chosen rows.
+    wheelsBeforePicking_ = Wheels{provinceArray, cityArray, countryArray, provinceDic, cityDic, countryDic};
     panel->showOn(view());
 }
 
@@ -228,5 +239,24 @@ void AddAddressViewController::donePicker(Control*) {
 }
 
 void AddAddressViewController::closePicker(Control*) {
-    if (pickerPriceView) pickerPriceView->close();
+    // The wheels changed the chosen rows as they turned, and a save sends the chosen rows:
+    // cancelling puts back the ones the label shows, and turns the wheels back to them.
+    const Wheels& before = wheelsBeforePicking_;
+    provinceArray = before.provinceArray;
+    cityArray = before.cityArray;
+    countryArray = before.countryArray;
+    provinceDic = before.provinceDic;
+    cityDic = before.cityDic;
+    countryDic = before.countryDic;
+    if (pickerPriceView) {
+        PickerView* wheels = pickerPriceView->pricePicker;
+        wheels->reloadAllComponents();
+        const std::optional<Region>* chosen[3] = {&provinceDic, &cityDic, &countryDic};
+        const QList<Region>* rows[3] = {&provinceArray, &cityArray, &countryArray};
+        for (int c = 0; c < 3; ++c) {
+            const qsizetype row = *chosen[c] ? rows[c]->indexOf(**chosen[c]) : -1;
+            if (row >= 0) wheels->selectRow(int(row), c, false);
+        }
+        pickerPriceView->close();
+    }
 }

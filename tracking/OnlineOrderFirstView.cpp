@@ -43,7 +43,8 @@ OnlineOrderFirstView::OnlineOrderFirstView(QWidget* parent) : View(parent) {
         phone->setFont(Font::systemFontOfSize(15));
         phone->setTextColor(kDarkGray);
     }
-    // A long address takes two lines and ends with an ellipsis after them.
+    // A long address takes two lines and ends with an ellipsis after them, clear of the
+    // chevron beside it (the interface file leaves a gap between them).
     for (Label* address : {addressLabel, receiveAddressLabel}) {
         address->setFont(Font::systemFontOfSize(14));
         address->setTextColor(kLightGray);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUrlQuery>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,13 @@ void MapView::setCenterCoordinate(const Coordinate2D& center, bool) {
         Log::info(QStringLiteral("map centre (%1, %2) is no place: ignored").arg(center.latitude).arg(center.longitude));
         return;
     }
+    // The map goes where it is sent and stays there: following the user would pull it back
+    // with the next fix.
+    stopFollowing();
+    moveCenter(center);
+}
+
+void MapView::moveCenter(const Coordinate2D& center) {
     center_ = center;
     layoutAnnotations();
     update();
@@ -84,6 +92,11 @@ void MapView::setUserTrackingMode(UserTrackingMode mode, bool) {
     if (mode != UserTrackingMode::None) setShowsUserLocation(true);
 }
 
+void MapView::stopFollowing() {
+    // The user's location stays on show; only the map no longer moves with it.
+    trackingMode_ = UserTrackingMode::None;
+}
+
 void MapView::setShowsUserLocation(bool shows) {
     showsUserLocation_ = shows;
     if (shows) startPositionSource();
@@ -111,12 +124,19 @@ void MapView::startPositionSource() {
         return;
     }
     positionSourceTried_ = true;
-    if (Settings::value(QStringLiteral("location_source")) == QLatin1String("none")) return;
+    // "location_source": empty for the system's own source, "none" for no source, otherwise
+    // the Qt Positioning source of that name (such as "nmea", which plays recorded fixes) set
+    // up by "location_parameters" ("nmea.source=/path/to/log.nmea&...").
+    const QString name = Settings::value(QStringLiteral("location_source"));
+    if (name == QLatin1String("none")) return;
+    QVariantMap parameters;
+    const QUrlQuery query(Settings::value(QStringLiteral("location_parameters")));
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) parameters.insert(key, value);
     // Qt Positioning comes with the first map that shows the user's location, not with start-up.
     PositionModule* module = positionModule();
     if (module)
         positionSource_ = module->createSource(
-            this, QString(), {}, [this](double latitude, double longitude) { positionUpdated({latitude, longitude}); },
+            this, name, parameters, [this](double latitude, double longitude) { positionUpdated({latitude, longitude}); },
             [](int error) {
                 Log::info(QStringLiteral("position source error %1: the map shows no user location").arg(error));
             });
@@ -139,7 +159,7 @@ void MapView::positionUpdated(const Coordinate2D& c) {
         hasUserLocation_ = true;
     }
     if (trackingMode_ != UserTrackingMode::None)
-        setCenterCoordinate(c, true);
+        moveCenter(c);
     else
         layoutAnnotations();
 }
@@ -363,6 +383,7 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_) return;
     const QPointF now = event->position();
     if (!dragging_ && QLineF(pressPoint_, now).length() < dragThreshold) return;
+    if (!dragging_) stopFollowing(); // the user took the map: it stays where they leave it
     dragging_ = true;
     const QPointF delta = now - lastPoint_;
     lastPoint_ = now;

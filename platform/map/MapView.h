@@ -31,7 +31,9 @@ public:
 // drawn as the plain background, so the map never waits. Annotations are marked by their
 // views, which the delegate gives (and may reuse by identifier); a tap selects the
 // annotation whose view takes it, a tap elsewhere deselects. Where the system has a
-// position source, the user's location shows as a dot and the follow mode keeps it centred.
+// position source, the user's location shows as a dot and the follow mode keeps it centred,
+// until the map is moved: a drag or a new centre ends the mode (the dot stays), while a
+// zoom keeps it.
 class MapView : public View {
     Q_OBJECT
 public:
@@ -42,7 +44,7 @@ public:
     void setDelegate(MapViewDelegate* delegate) { delegate_ = delegate; }
 
     Coordinate2D centerCoordinate() const { return center_; }
-    // Animations are instant here: the map arrives at once.
+    // Animations are instant here: the map arrives at once. Ends the follow mode.
     void setCenterCoordinate(const Coordinate2D& center, bool animated = false);
     double zoomLevel() const { return zoom_; }
     void setZoomLevel(double zoom, bool animated = false);
@@ -98,6 +100,8 @@ private:
         QPointer<MapAnnotationView> view;
     };
     QPointF centerWorld() const;
+    void moveCenter(const Coordinate2D& center);
+    void stopFollowing();
     void layoutAnnotations();
     void placeView(const Entry& entry);
     void tapAt(const Point& point);

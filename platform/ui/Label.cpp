@@ -60,18 +60,10 @@ Size Label::sizeForText(const QString& text, const QFont& font, double width, do
     return {std::min(std::ceil(widest), width), std::ceil(std::max(lines, 1) * lineHeight)};
 }
 
-void Label::paintEvent(QPaintEvent* event) {
-    View::paintEvent(event);
-    if (text_.isEmpty()) return;
-    QPainter p(this);
-    p.setFont(font_);
-    p.setPen(color_);
-    QFontMetricsF fm(font_);
-    if (lines_ == 1) {
-        const QString shown = fm.elidedText(text_.simplified(), Qt::ElideRight, width());
-        p.drawText(rect(), int(alignment_) | Qt::TextSingleLine, shown);
-        return;
-    }
+QStringList Label::shownLines() const {
+    if (text_.isEmpty()) return {};
+    const QFontMetricsF fm(font_);
+    if (lines_ == 1) return {fm.elidedText(text_.simplified(), Qt::ElideRight, width())};
     // Wrap as the phone does (anywhere, for Chinese), keep the lines that the line limit and
     // the frame allow, and end the last one with an ellipsis when text is left over.
     const double lineHeight = fm.lineSpacing();
@@ -97,14 +89,29 @@ void Label::paintEvent(QPaintEvent* event) {
     layout.endLayout();
     if (truncated && !shown.isEmpty())
         shown.last() = fm.elidedText(shown.last().trimmed() + QStringLiteral("…"), Qt::ElideRight, width());
+    for (QString& line : shown) line = line.trimmed();
+    return shown;
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    View::paintEvent(event);
+    if (text_.isEmpty()) return;
+    QPainter p(this);
+    p.setFont(font_);
+    p.setPen(color_);
+    const QStringList shown = shownLines();
+    if (lines_ == 1) {
+        p.drawText(rect(), int(alignment_) | Qt::TextSingleLine, shown.value(0));
+        return;
+    }
+    const double lineHeight = QFontMetricsF(font_).lineSpacing();
     const double blockHeight = lineHeight * shown.size();
     double y = 0;
     if (alignment_ & Qt::AlignVCenter) y = (height() - blockHeight) / 2;
     if (alignment_ & Qt::AlignBottom) y = height() - blockHeight;
     const int horizontal = int(alignment_ & Qt::AlignHorizontal_Mask);
     for (const QString& line : shown) {
-        p.drawText(QRectF(0, y, width(), lineHeight), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                   line.trimmed());
+        p.drawText(QRectF(0, y, width(), lineHeight), horizontal | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += lineHeight;
     }
 }

@@ -2,6 +2,7 @@
 #include "View.h"
 
 #include <QFont>
+#include <QStringList>
 
 // A text in a frame: font, colour, alignment and a line count (0 = as many lines as fit,
 // wrapping at word or character boundaries as Chinese text needs).
@@ -21,6 +22,9 @@ public:
     void setTextAlignment(Qt::Alignment alignment);
     int numberOfLines() const { return lines_; }
     void setNumberOfLines(int lines);
+    // The lines as they are drawn: wrapped within the frame, as many as fit and the line
+    // count allow, the last ending in an ellipsis when text is left over.
+    QStringList shownLines() const;
 
     // The height that `text` needs in `font` within `width` points, wrapping as a label does.
     static double heightForText(const QString& text, const QFont& font, double width);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +55,50 @@ QString boundedText(const QString& text, const QFont& font) {
     return lines.join(QString());
 }
 
+// The lines of `text` wrapped at `width`, each with the width it takes.
+struct Wrapped {
+    QStringList lines;
+    qreal width = 0;
+};
+
+Wrapped wrapAt(const QString& given, const QFont& font, qreal width) {
+    Wrapped out;
+    // A line break in the text still breaks the line.
+    QString text = given;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        out.lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        out.width = qMax(out.width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return out;
+}
+
+// A panel's text as it is drawn: on one line as wide as the text when it fits the panel,
+// otherwise on as few lines as at the full width, each as full as the others can leave it,
+// so that the last line never holds a lone character while the others are full.
+Wrapped panelLines(const QString& text, const QFont& font) {
+    if (text.isEmpty()) return {};
+    const Wrapped widest = wrapAt(text, font, textWidthLimit);
+    if (widest.lines.size() <= 1) return widest;
+    // The narrowest width that still needs no more lines.
+    int narrow = int(textWidthLimit / widest.lines.size()), wide = textWidthLimit;
+    while (narrow < wide) {
+        const int middle = (narrow + wide) / 2;
+        if (wrapAt(text, font, middle).lines.size() <= widest.lines.size())
+            wide = middle;
+        else
+            narrow = middle + 1;
+    }
+    return wrapAt(text, font, wide);
+}
+
 // The HUD box: a dark rounded panel in the middle of the window with its text.
 class HudPanel : public QWidget {
 public:
@@ -64,33 +109,40 @@ public:
     void setText(const QString& t) {
         text = t;
         shown = boundedText(t, panelFont(compact));
+        wrapped = panelLines(shown, panelFont(compact));
+    }
+    // Where the box is drawn, in this panel's coordinates (the panel covers the window).
+    QRect box() const {
+        const QFontMetrics fm(panelFont(compact));
+        const int textWidth = int(std::ceil(wrapped.width));
+        const int textHeight = int(qMax<qsizetype>(1, wrapped.lines.size())) * fm.height();
+        const int w = qMax(textWidth, compact ? 40 : 80) + 32;
+        const int h = textHeight + (compact ? 20 : 36 + iconHeight());
+        const int y = compact ? height() - 120 - h : (height() - h) / 2;
+        return QRect((width() - w) / 2, y, w, h);
     }
     QString text;
-    QString shown; // what is drawn of `text`
+    QString shown;   // what is drawn of `text`
+    Wrapped wrapped; // `shown` as its lines are drawn
     ProgressHUD::Kind kind = ProgressHUD::Kind::None;
     bool compact = false; // the short notice: a small box low on the screen
 
 protected:
+    int iconHeight() const { return compact ? 0 : 36; }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QFont font = panelFont(compact);
         p.setFont(font);
-        QFontMetrics fm(font);
-        const int textWidth = qMin(textWidthLimit, qMax(fm.horizontalAdvance(shown), compact ? 40 : 80));
-        const QRect textRect =
-            fm.boundingRect(QRect(0, 0, textWidth, 400), Qt::TextWrapAnywhere | Qt::AlignCenter, shown);
-        const int iconHeight = compact ? 0 : 36;
-        const int w = qMax(textRect.width(), compact ? 0 : 80) + 32;
-        const int h = textRect.height() + iconHeight + (compact ? 20 : 36);
-        const int y = compact ? height() - 120 - h : (height() - h) / 2;
-        QRect box((width() - w) / 2, y, w, h);
+        const QFontMetrics fm(font);
+        const QRect frame = box();
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 190));
-        p.drawRoundedRect(box, 10, 10);
+        p.drawRoundedRect(frame, 10, 10);
         p.setPen(Qt::white);
         if (!compact) {
-            QRect icon(box.center().x() - 14, box.top() + 14, 28, 28);
+            QRect icon(frame.center().x() - 14, frame.top() + 14, 28, 28);
             QPen pen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
@@ -105,9 +157,13 @@ protected:
             }
             p.setPen(Qt::white);
         }
-        QRect tr(box.left() + 16, box.top() + (compact ? 10 : 14 + iconHeight + 8), box.width() - 32,
-                 textRect.height());
-        p.drawText(tr, Qt::TextWrapAnywhere | Qt::AlignCenter, shown);
+        // Line by line as laid out, so what is drawn wraps exactly where it was measured.
+        int y = frame.top() + (compact ? 10 : 14 + iconHeight() + 8);
+        for (const QString& line : wrapped.lines) {
+            p.drawText(QRect(frame.left(), y, frame.width(), fm.height()), Qt::AlignCenter | Qt::TextSingleLine,
+                       line);
+            y += fm.height();
+        }
     }
 };
 
@@ -242,6 +298,36 @@ QString ProgressHUD::shownText() {
 QString ProgressHUD::shownNotice() {
     auto& s = state();
     return s.notice && s.notice->isVisible() ? s.notice->shown : QString();
+}
+
+QStringList ProgressHUD::shownLines() {
+    auto& s = state();
+    return s.hud && s.hud->isVisible() ? s.hud->wrapped.lines : QStringList();
+}
+
+QStringList ProgressHUD::noticeLines() {
+    auto& s = state();
+    return s.notice && s.notice->isVisible() ? s.notice->wrapped.lines : QStringList();
+}
+
+QWidget* ProgressHUD::hudView() {
+    auto& s = state();
+    return s.hud && s.hud->isVisible() ? s.hud.data() : nullptr;
+}
+
+QWidget* ProgressHUD::noticeView() {
+    auto& s = state();
+    return s.notice && s.notice->isVisible() ? s.notice.data() : nullptr;
+}
+
+QRect ProgressHUD::hudBox() {
+    auto& s = state();
+    return s.hud && s.hud->isVisible() ? s.hud->box().translated(s.hud->pos()) : QRect();
+}
+
+QRect ProgressHUD::noticeBox() {
+    auto& s = state();
+    return s.notice && s.notice->isVisible() ? s.notice->box().translated(s.notice->pos()) : QRect();
 }
 
 bool ProgressHUD::blocksTouches() {

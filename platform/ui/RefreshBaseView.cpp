@@ -81,8 +81,8 @@ RefreshBaseView::RefreshBaseView(ScrollView* scrollView, bool atTop)
     connect(scrollView, &ScrollView::willEndDragging, this,
             [this](Point, Point* target) { willEndDragging(target ? &target->y : nullptr); });
     raise();
-    place();
     show();
+    place();
 }
 
 RefreshBaseView::~RefreshBaseView() {
@@ -127,28 +127,20 @@ double RefreshBaseView::pullDistance() const {
 }
 
 double RefreshBaseView::refreshingInset() const {
-    if (atTop_) return kHeight;
-    // Content shorter than the view leaves the footer at the view's bottom edge.
-    const ScrollView* sv = scrollView_;
-    const EdgeInsets inset = sv->contentInset();
-    const double bottom = inset.bottom - addedInset_;
-    const double content = sv->contentSize().height;
-    return kHeight + std::max(0.0, sv->height() - inset.top - bottom - content);
+    // Room for the control beyond its end of the content.
+    return kHeight;
 }
 
 void RefreshBaseView::place() {
     if (!scrollView_) return;
     const double w = scrollView_->width();
     const double offset = scrollView_->contentOffset().y;
-    double y;
-    if (atTop_) {
-        y = -offset - kHeight;
-    } else {
-        const EdgeInsets inset = scrollView_->contentInset();
-        const double bottom = inset.bottom - addedInset_;
-        y = std::max(scrollView_->contentSize().height, scrollView_->height() - inset.top - bottom) - offset;
-    }
+    // The header waits above the content; the footer right below its last row, also when
+    // the content is shorter than the view. Under short content the footer would be in
+    // sight at rest: it shows only while the content is pulled past its end, or refreshes.
+    const double y = atTop_ ? -offset - kHeight : scrollView_->contentSize().height - offset;
     setFrame({0, y, w, kHeight});
+    if (!atTop_) setHidden(!isRefreshing() && pullDistance() <= 0);
     statusLabel_->setFrame({0, 0, w, kHeight});
     const double side = w / 2 - sideOffset;
     ViewGeometry::setFrame(arrow_,
@@ -201,7 +193,10 @@ void RefreshBaseView::startRefreshing(double* restingOffsetY) {
     EdgeInsets inset = scrollView_->contentInset();
     (atTop_ ? inset.top : inset.bottom) += addedInset_;
     scrollView_->setContentInset(inset);
-    const double resting = atTop_ ? edge - kHeight : edge + kHeight;
+    // The header rests in sight above the content; the footer as far up as the content,
+    // with the footer's room added, can go (not at all for short content, which has the
+    // footer in sight already).
+    const double resting = atTop_ ? edge - kHeight : scrollView_->maximumContentOffset().y;
     if (restingOffsetY)
         *restingOffsetY = resting;
     else

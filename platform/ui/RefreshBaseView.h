@@ -17,7 +17,7 @@ enum class RefreshState {
 };
 
 // The pull-to-refresh control at one end of a scroll view (the header at the top, the
-// footer past the end; see RefreshHeaderView and RefreshFooterView). Pulling the content
+// footer right below the last row; see RefreshHeaderView and RefreshFooterView). Pulling the content
 // past that end by more than the control's height, with a mouse drag or with the wheel,
 // and letting go (for the wheel: resting it a moment) begins refreshing: the control stays
 // in sight with a spinner and calls its action until endRefreshing. It shows a state text

@@ -1,8 +1,8 @@
 #pragma once
 #include "RefreshBaseView.h"
 
-// The pull-to-refresh control past the end of a scroll view's content (or of the view,
-// for content shorter than the view): a pull up at the end.
+// The pull-to-refresh control right below the last of a scroll view's content, also when
+// the content is shorter than the view: a pull up at the end.
 class RefreshFooterView : public RefreshBaseView {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 #include <QValidator>
 
 namespace {
-const QColor placeholderColor(199, 199, 205);
+const QColor placeholderGrey(199, 199, 205);
 
 // Where an edit changed a text: the range of `before` that it replaced, and with what.
 struct Change {
@@ -88,7 +88,7 @@ void TextField::init() {
     edit_->setValidator(guard_);
     edit_->installEventFilter(this);
     QPalette palette = edit_->palette();
-    palette.setColor(QPalette::PlaceholderText, placeholderColor);
+    palette.setColor(QPalette::PlaceholderText, placeholderGrey);
     edit_->setPalette(palette);
     setFont(Font::systemFontOfSize(17));
     applyStyle();
@@ -126,6 +126,10 @@ QString TextField::placeholder() const {
 }
 void TextField::setPlaceholder(const QString& placeholder) {
     edit_->setPlaceholderText(placeholder);
+}
+
+QColor TextField::placeholderColor() {
+    return placeholderGrey;
 }
 
 QFont TextField::font() const {
@@ -201,9 +205,15 @@ void TextField::setEnabled(bool enabled) {
 void TextField::applyStyle() {
     QColor color = textColor_;
     if (!isEnabled()) color.setAlphaF(0.5f);
-    edit_->setStyleSheet(
-        QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; color: %1; }")
-            .arg(color.name(QColor::HexArgb)));
+    // The colours go in the palette, not the style sheet: a style sheet colour would also
+    // set the placeholder's, to a half-tone of the text, over the placeholder grey.
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; }"));
+    QPalette palette = edit_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, color);
+        palette.setColor(group, QPalette::PlaceholderText, placeholderGrey);
+    }
+    edit_->setPalette(palette);
 }
 
 void TextField::layoutEditor() {

@@ -57,6 +57,8 @@ public:
     void setText(const QString& text);
     QString placeholder() const;
     void setPlaceholder(const QString& placeholder);
+    // The grey placeholders are drawn in (a placeholder label over a text view takes it too).
+    static QColor placeholderColor();
     QFont font() const;
     void setFont(const QFont& font);
     QColor textColor() const { return textColor_; }

@@ -5,6 +5,8 @@
 #include "ImageView.h"
 #include "Settings.h"
 
+#include <QChildEvent>
+
 namespace {
 Window*& slot() {
     static Window* window = nullptr;
@@ -60,10 +62,38 @@ void Window::resizeEvent(QResizeEvent*) {
 }
 
 void Window::raiseOverlays() {
+    if (raisingOverlays_) return;
+    raisingOverlays_ = true;
     overlay_->raise();
-    // Alerts and the HUD put their own full-window widgets on the window; keep them on top.
-    for (QObject* child : children())
+    // Alerts and the HUD put their own full-window widgets on the window; keep them on top,
+    // in the order they are in among themselves. Children are listed bottom to top, and each
+    // raise reorders the list: go through a copy, or an overlay is passed over.
+    const QObjectList stacked = children();
+    for (QObject* child : stacked)
         if (auto* w = qobject_cast<QWidget*>(child); w && w->property("overlay").toBool()) w->raise();
+    raisingOverlays_ = false;
+}
+
+bool Window::isOverlay(const QObject* child) const {
+    return child == overlay_ || child->property("overlay").toBool();
+}
+
+void Window::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    QObject* child = event->child();
+    if (event->added() && child->isWidgetType()) {
+        // A child comes in on top of the others, and may be raised later: watch it, so that
+        // nothing but an overlay is ever drawn over the overlays.
+        child->installEventFilter(this);
+        if (overlay_ && !isOverlay(child)) raiseOverlays();
+    } else if (event->removed()) {
+        child->removeEventFilter(this);
+    }
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ZOrderChange && watched->parent() == this && !isOverlay(watched)) raiseOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> root) {

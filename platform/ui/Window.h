@@ -5,7 +5,9 @@
 #include <vector>
 
 // The one application window, 320 points wide and as high as the screen. It shows the root
-// screen, modal presentations above it and, above everything, the overlay layer (HUD, alerts).
+// screen, modal presentations above it and, above everything, the overlays (HUD, short
+// notices, alerts: its children with the property "overlay"). Overlays stay on top whatever
+// comes later: a screen presented, or any other child added or raised, lifts them again.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -27,12 +29,16 @@ public:
     int presentationCount() const { return int(layers_.size()); }
 
 protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     Window();
+    bool isOverlay(const QObject* child) const;
     std::shared_ptr<ViewController> root_;
     std::vector<std::shared_ptr<ViewController>> layers_;
     QWidget* overlay_ = nullptr;
+    bool raisingOverlays_ = false;
 };

@@ -86,6 +86,42 @@ bool AppHarness::reachable(QWidget* widget) const {
     return hit && (hit == widget || widget->isAncestorOf(hit));
 }
 
+namespace {
+// The HUD's panels cover the window but draw only their boxes: elsewhere they show what is
+// under them. The window's overlay layer draws nothing of its own.
+bool drawsAt(QWidget* widget, const QPoint& windowPoint) {
+    if (widget == Window::shared()->overlayLayer()) return !widget->children().isEmpty();
+    if (widget == ProgressHUD::hudView()) return ProgressHUD::hudBox().contains(windowPoint);
+    if (widget == ProgressHUD::noticeView()) return ProgressHUD::noticeBox().contains(windowPoint);
+    return true;
+}
+
+QWidget* topmostAt(QWidget* widget, const QPoint& point, const QPoint& windowPoint) {
+    const QObjectList& children = widget->children(); // in stacking order, the topmost last
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* child = qobject_cast<QWidget*>(*it);
+        if (!child || child->isWindow() || child->isHidden() || !child->geometry().contains(point)) continue;
+        if (!drawsAt(child, windowPoint)) continue;
+        return topmostAt(child, point - child->pos(), windowPoint);
+    }
+    return widget;
+}
+
+bool seenAt(const AppHarness& h, QWidget* panel, const QRect& box) {
+    if (!panel || box.isEmpty()) return false;
+    QWidget* seen = h.drawnAt(box.center());
+    return seen == panel || panel->isAncestorOf(seen);
+}
+} // namespace
+
+QWidget* AppHarness::drawnAt(const QPoint& windowPoint) const {
+    return topmostAt(Window::shared(), windowPoint, windowPoint);
+}
+
+bool AppHarness::hudSeen() const { return seenAt(*this, ProgressHUD::hudView(), ProgressHUD::hudBox()); }
+
+bool AppHarness::noticeSeen() const { return seenAt(*this, ProgressHUD::noticeView(), ProgressHUD::noticeBox()); }
+
 void AppHarness::type(TextField* field, const QString& text) {
     if (!field) return;
     // As a user does: touch the field (editing begins), then type key by key.

@@ -57,6 +57,12 @@ public:
     QString hudText() const { return ProgressHUD::text(); }
     ProgressHUD::Kind hudKind() const { return ProgressHUD::kind(); }
     QStringList hudHistory() const { return ProgressHUD::history(); }
+    // The widget the user sees at a point of the window: the topmost one shown there, whether
+    // or not it takes touches (the HUD's panels only where their boxes are).
+    QWidget* drawnAt(const QPoint& windowPoint) const;
+    // Whether the HUD's box (the short notice's) is on show and nothing covers its middle.
+    bool hudSeen() const;
+    bool noticeSeen() const;
 
     // Saves what the window shows, for a look with an image viewer.
     bool screenshot(const QString& path);
