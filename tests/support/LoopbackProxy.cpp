@@ -1,48 +1,26 @@
 #include "LoopbackProxy.h"
 
+#include "LoopbackListener.h"
 #include "TestEnv.h"
 
 #include <QHash>
 #include <arpa/inet.h>
-#include <atomic>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 struct LoopbackProxy::State {
+    explicit State(const QString& address) : address(address), listener(address, 0, false) {}
+
     QString address;
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stopping{false};
-    std::thread acceptor;
+    LoopbackListener listener;
 
     mutable std::mutex mutex;
-    std::vector<std::thread> connections;
     QHash<QString, QPair<QString, int>> routes;
     QByteArray credentials; // the expected "Proxy-Authorization", empty when none is asked
     QList<Request> requests;
-
-    bool waitReadable(int fd, int timeoutMs) {
-        for (int waited = 0; !stopping && waited < timeoutMs; waited += 50) {
-            pollfd p{fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, 50);
-            if (r != 0) return r > 0;
-        }
-        return false;
-    }
-
-    static void sendAll(int fd, const QByteArray& bytes) {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0) return;
-            sent += n;
-        }
-    }
 
     int record(const Request& request) {
         std::lock_guard lock(mutex);
@@ -55,7 +33,7 @@ struct LoopbackProxy::State {
             std::lock_guard lock(mutex);
             requests[index].status = status;
         }
-        sendAll(fd, head);
+        LoopbackListener::sendAll(fd, head);
     }
 
     static int connectTo(const QString& address, int port) {
@@ -75,7 +53,7 @@ struct LoopbackProxy::State {
     // into a tunnel are kept.
     void relay(int client, int upstream, int index, bool tunnel) {
         bool clientOpen = true, upstreamOpen = true;
-        while ((clientOpen || upstreamOpen) && !stopping) {
+        while ((clientOpen || upstreamOpen) && !listener.stopping()) {
             pollfd p[2] = {{client, short(clientOpen ? POLLIN : 0), 0},
                            {upstream, short(upstreamOpen ? POLLIN : 0), 0}};
             if (::poll(p, 2, 50) < 0) return;
@@ -94,7 +72,7 @@ struct LoopbackProxy::State {
                     QByteArray& kept = requests[index].tunnelled;
                     kept.append(buffer, std::min<qsizetype>(n, 64 - kept.size()));
                 }
-                sendAll(other, QByteArray(buffer, n));
+                LoopbackListener::sendAll(other, QByteArray(buffer, n));
             }
         }
     }
@@ -104,7 +82,7 @@ struct LoopbackProxy::State {
         qsizetype headEnd = -1;
         while ((headEnd = pending.indexOf("\r\n\r\n")) < 0 && pending.size() < 64 * 1024) {
             char buffer[16 * 1024];
-            if (!waitReadable(fd, 5000)) break;
+            if (!listener.waitReadable(fd, 5000)) break;
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0) break;
             pending.append(buffer, n);
@@ -173,13 +151,13 @@ struct LoopbackProxy::State {
                     std::lock_guard lock(mutex);
                     requests[index].tunnelled = rest.left(64);
                 }
-                sendAll(upstream, rest);
+                LoopbackListener::sendAll(upstream, rest);
             }
         } else {
             QByteArray head = parts.value(0) + ' ' + origin + ' ' + parts.value(2) + "\r\n";
             for (const QByteArray& line : std::as_const(forwarded))
                 head += line + "\r\n";
-            sendAll(upstream, head + "\r\n" + rest);
+            LoopbackListener::sendAll(upstream, head + "\r\n" + rest);
         }
         relay(fd, upstream, index, tunnel);
         ::close(upstream);
@@ -187,55 +165,21 @@ struct LoopbackProxy::State {
     }
 };
 
-LoopbackProxy::LoopbackProxy(const QString& address) : state_(std::make_shared<State>()) {
+LoopbackProxy::LoopbackProxy(const QString& address) : state_(std::make_shared<State>(address)) {
     State& s = *state_;
-    s.address = address;
-    s.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    ::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr);
-    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(s.listener, 16) != 0) {
-        ::close(s.listener);
-        s.listener = -1;
-        return;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(s.listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    s.port = ntohs(addr.sin_port);
-    s.acceptor = std::thread([&s] {
-        while (!s.stopping) {
-            if (!s.waitReadable(s.listener, 1000)) continue;
-            const int fd = ::accept4(s.listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            std::lock_guard lock(s.mutex);
-            s.connections.emplace_back([&s, fd] { s.serve(fd); });
-        }
-    });
+    s.listener.start([&s](int fd) { s.serve(fd); });
 }
 
 LoopbackProxy::~LoopbackProxy() {
-    State& s = *state_;
-    s.stopping = true;
-    if (s.acceptor.joinable()) s.acceptor.join();
-    std::vector<std::thread> connections;
-    {
-        std::lock_guard lock(s.mutex);
-        connections.swap(s.connections);
-    }
-    for (std::thread& t : connections)
-        t.join();
-    if (s.listener >= 0) ::close(s.listener);
+    state_->listener.stop();
 }
 
 bool LoopbackProxy::isListening() const {
-    return state_->listener >= 0;
+    return state_->listener.isListening();
 }
 
 QString LoopbackProxy::hostAndPort() const {
-    return state_->address + QLatin1Char(':') + QString::number(state_->port);
+    return state_->address + QLatin1Char(':') + QString::number(state_->listener.port());
 }
 
 QString LoopbackProxy::url() const {

@@ -1,45 +1,27 @@
 #include "RawLoopbackServer.h"
 
-#include <arpa/inet.h>
-#include <atomic>
+#include "LoopbackListener.h"
+
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 struct RawLoopbackServer::State {
+    // As the test services do: a port whose earlier connections linger may be taken again.
+    State(const QString& address, int port, Behaviour behaviour, int idleCloseMs)
+        : behaviour(behaviour), idleCloseMs(idleCloseMs), address(address), listener(address, port, true) {}
+
     Behaviour behaviour;
     int idleCloseMs;
-    int listener = -1;
-    int port = 0;
     QString address;
-    std::atomic<bool> stopping{false};
-    std::thread acceptor;
+    LoopbackListener listener;
 
     mutable std::mutex mutex;
-    std::vector<std::thread> connections;
     QList<QByteArray> lines;
-    int accepted = 0;
     QByteArray answerBody = R"({"IsSuccess":true})";
     QByteArray rawAnswer;
 
-    // Waits for the socket to be readable; false on time-out or when the server stops.
-    bool waitReadable(int fd, int timeoutMs) {
-        int waited = 0;
-        while (!stopping) {
-            pollfd p{fd, POLLIN, 0};
-            const int slice = timeoutMs < 0 ? 50 : std::min(50, timeoutMs - waited);
-            if (slice <= 0) return false;
-            const int r = ::poll(&p, 1, slice);
-            if (r > 0) return true;
-            if (r < 0) return false;
-            waited += slice;
-        }
-        return false;
-    }
+    bool waitReadable(int fd, int timeoutMs) const { return listener.waitReadable(fd, timeoutMs); }
 
     // Reads one request whole; false when the peer closed or went quiet first.
     bool readRequest(int fd, QByteArray& pending, int idleMs) {
@@ -118,62 +100,23 @@ struct RawLoopbackServer::State {
 };
 
 RawLoopbackServer::RawLoopbackServer(const QString& address, int port, Behaviour behaviour, int idleCloseMs)
-    : state_(std::make_shared<State>()) {
+    : state_(std::make_shared<State>(address, port, behaviour, idleCloseMs)) {
     State& s = *state_;
-    s.behaviour = behaviour;
-    s.idleCloseMs = idleCloseMs;
-    s.address = address;
-    s.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    // As the test services do: a port whose earlier connections linger may be taken again.
-    ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(quint16(port));
-    ::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr);
-    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(s.listener, 16) != 0) {
-        ::close(s.listener);
-        s.listener = -1;
-        return;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(s.listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    s.port = ntohs(addr.sin_port);
-    s.acceptor = std::thread([&s] {
-        while (s.waitReadable(s.listener, -1)) {
-            const int fd = ::accept4(s.listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            std::lock_guard lock(s.mutex);
-            ++s.accepted;
-            s.connections.emplace_back([&s, fd] { s.serve(fd); });
-        }
-    });
+    s.listener.start([&s](int fd) { s.serve(fd); });
 }
 
 RawLoopbackServer::~RawLoopbackServer() {
-    State& s = *state_;
-    s.stopping = true;
-    if (s.acceptor.joinable()) s.acceptor.join();
-    std::vector<std::thread> connections;
-    {
-        std::lock_guard lock(s.mutex);
-        connections.swap(s.connections);
-    }
-    for (std::thread& t : connections)
-        t.join();
-    if (s.listener >= 0) ::close(s.listener);
+    state_->listener.stop();
 }
 
 bool RawLoopbackServer::isListening() const {
-    return state_->listener >= 0;
+    return state_->listener.isListening();
 }
 int RawLoopbackServer::port() const {
-    return state_->port;
+    return state_->listener.port();
 }
 QString RawLoopbackServer::hostAndPort() const {
-    return state_->address + QLatin1Char(':') + QString::number(state_->port);
+    return state_->address + QLatin1Char(':') + QString::number(port());
 }
 
 void RawLoopbackServer::setAnswerBody(const QByteArray& body) {
@@ -196,6 +139,5 @@ int RawLoopbackServer::requestCount() const {
 }
 
 int RawLoopbackServer::connectionCount() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->accepted;
+    return state_->listener.connectionCount();
 }
