@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +46,10 @@ TEST(StartupThread, TheThreadThatRunsMainIsQtsMainThreadWhateverTouchesQtFirst) 
 
     const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
     if (xvfbRun.isEmpty()) GTEST_SKIP() << "no xvfb-run here: checked offscreen only";
-    const Outcome x11 = launch(xvfbRun, {"-a", "-s", "-screen 0 640x1200x24", child}, "xcb",
+    // From a display number of this process's own: servers started at once from the same
+    // number can both take it to be free.
+    const QString display = QString::number(300 + getpid() % 600);
+    const Outcome x11 = launch(xvfbRun, {"-a", "-n", display, "-s", "-screen 0 640x1200x24", child}, "xcb",
                                TestEnv::homeDirectory() + "/x11");
     ASSERT_TRUE(x11.finished) << x11.output.toStdString();
     EXPECT_EQ(x11.exitCode, 0) << x11.output.toStdString();
