@@ -13,6 +13,18 @@ TouchTracker* installed = nullptr;
 // Where a cancelled touch is said to end: far outside anything, so no control takes it
 // for a tap.
 const QPointF nowhere(-100000, -100000);
+
+// The tap recognizers a touch at `widget` is offered to, innermost first: those of the widget
+// and of each view around it, up to the window.
+QList<QPointer<TapGestureRecognizer>> recognizersAround(QWidget* widget) {
+    QList<QPointer<TapGestureRecognizer>> out;
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        for (auto* r : w->findChildren<TapGestureRecognizer*>(Qt::FindDirectChildrenOnly))
+            out << QPointer<TapGestureRecognizer>(r);
+        if (w->isWindow()) break;
+    }
+    return out;
+}
 } // namespace
 
 void TouchTracker::ensureInstalled() {
@@ -53,14 +65,7 @@ bool TouchTracker::pressed(QWidget* widget, QMouseEvent* event) {
     pressGlobal_ = event->globalPosition();
     pressTime_ = event->timestamp();
     // Recognizers are asked as the touch begins, innermost first.
-    QList<TapGestureRecognizer*> candidates;
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        for (auto* r : w->findChildren<TapGestureRecognizer*>(Qt::FindDirectChildrenOnly))
-            candidates << r;
-        if (w->isWindow()) break;
-    }
-    for (auto* r : candidates)
-        recognizers_ << QPointer<TapGestureRecognizer>(r);
+    recognizers_ = recognizersAround(widget);
     for (auto& r : recognizers_) {
         if (r && !(r->isEnabled() && r->receivesTouch(widget))) r = nullptr;
     }
@@ -76,14 +81,8 @@ void TouchTracker::wheelTurned(QWidget* widget) {
         !lastWheelMs_ || now - *lastWheelMs_ >= qint64(ScrollView::kWheelRestDelay * 1000);
     lastWheelMs_ = now;
     if (!newRun || active_) return;
-    QList<QPointer<TapGestureRecognizer>> asked;
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        for (auto* r : w->findChildren<TapGestureRecognizer*>(Qt::FindDirectChildrenOnly))
-            asked << QPointer<TapGestureRecognizer>(r);
-        if (w->isWindow()) break;
-    }
     QPointer<QWidget> touched(widget);
-    for (const auto& r : asked) {
+    for (const auto& r : recognizersAround(widget)) {
         if (!touched) return;
         if (r && r->isEnabled()) r->receivesTouch(touched);
     }
