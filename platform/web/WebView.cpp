@@ -19,7 +19,6 @@ const char* kModuleFile = "libtorvask_webengine.so";
 struct Engine {
     WebEngineModule* module = nullptr;
     bool tried = false;
-    QString unavailable; // why pages cannot be shown, once known
 };
 
 // The engine refuses to start its sandbox for the root user and then ends the whole process;
@@ -48,9 +47,8 @@ WebEngineModule* loadEngine() {
         auto* loader = new QPluginLoader(path, QCoreApplication::instance());
         QObject* instance = loader->instance();
         if (auto* module = qobject_cast<WebEngineModule*>(instance)) {
-            e.unavailable = module->unavailableReason();
-            if (!e.unavailable.isEmpty()) {
-                Log::platformError(QStringLiteral("the web engine cannot start: %1").arg(e.unavailable));
+            if (const QString why = module->unavailableReason(); !why.isEmpty()) {
+                Log::platformError(QStringLiteral("the web engine cannot start: %1").arg(why));
                 return nullptr;
             }
             e.module = module;
@@ -82,18 +80,23 @@ WebView::WebView(const Rect& frame, QWidget* parent) : View(frame, parent) { ini
 
 WebView::~WebView() {
     if (releaseTimer_) releaseTimer_->invalidate();
-    if (page_) {
-        page_->didStartLoad = nullptr;
-        page_->didFinishLoad = nullptr;
-        page_->titleChanged = nullptr;
-        page_->rendererGone = nullptr;
-    }
+    forgetPage();
+}
+
+void WebView::forgetPage() {
+    if (!page_) return;
+    // The page goes with its widget; nothing it says from here on reaches this view.
+    page_->didStartLoad = nullptr;
+    page_->didFinishLoad = nullptr;
+    page_->titleChanged = nullptr;
+    page_->rendererGone = nullptr;
+    page_.reset();
 }
 
 void WebView::init() { setBackgroundColor(Qt::white); }
 
 WebEnginePage* WebView::page() {
-    if (page_ || unavailable_) return page_.get();
+    if (page_ || unavailableLabel_) return page_.get();
     WebEngineModule* module = loadEngine();
     if (!module) {
         showUnavailable();
@@ -137,7 +140,6 @@ void WebView::loadRequest(const QUrl& url) {
 }
 
 void WebView::showUnavailable() {
-    unavailable_ = true;
     if (!unavailableLabel_) {
         unavailableLabel_ = new Label(this);
         unavailableLabel_->setText(unavailableText());
@@ -168,8 +170,8 @@ void WebView::showEvent(QShowEvent* event) {
         releaseTimer_->invalidate();
         releaseTimer_.reset();
     }
-    if (!released_) return;
-    released_ = false;
+    // A view without a page that has something to show let its page go while off screen.
+    if (page_ || unavailableLabel_) return;
     if (content_ == Content::Html)
         loadHTMLString(html_, address_);
     else if (content_ == Content::Request)
@@ -186,12 +188,7 @@ void WebView::releasePage() {
         address_ = at;
         html_.clear();
     }
-    page_->didStartLoad = nullptr;
-    page_->didFinishLoad = nullptr;
-    page_->titleChanged = nullptr;
-    page_->rendererGone = nullptr;
-    page_.reset();
-    released_ = true;
+    forgetPage();
 }
 
 QUrl WebView::url() const { return page_ ? page_->url() : QUrl(); }

@@ -80,15 +80,14 @@ private:
     WebEnginePage* page();
     void showUnavailable();
     void releasePage();
+    void forgetPage();
 
     std::unique_ptr<WebEnginePage> page_;
-    bool unavailable_ = false;
-    Label* unavailableLabel_ = nullptr;
+    Label* unavailableLabel_ = nullptr; // made when the engine cannot show pages here
     // What was last asked to be shown, so a page let go can be shown again.
     enum class Content { None, Html, Request } content_ = Content::None;
     QString html_;
     QUrl address_;
-    bool released_ = false;
     std::shared_ptr<Timer> releaseTimer_;
     WebViewDelegate* delegate_ = nullptr;
     int finished_ = 0;
