@@ -111,7 +111,6 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
     v->setGeometry(rect());
     v->show();
     v->lower();
-    raiseOverlays();
     root_->endAppearance(false);
 }
 
@@ -134,8 +133,7 @@ void Window::present(ViewController* presenter, std::shared_ptr<ViewController> 
     v->setParent(this);
     v->setGeometry(rect());
     v->show();
-    v->raise();
-    raiseOverlays();
+    v->raise(); // the overlays rise above it again as it does
     if (covered) covered->endDisappearance(animated);
     controller->endAppearance(animated);
 }

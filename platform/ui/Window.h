@@ -22,7 +22,6 @@ public:
     // The topmost full-screen controller (the root or the last presentation).
     ViewController* topLayer() const;
     QWidget* overlayLayer() const { return overlay_; }
-    void raiseOverlays();
 
     void present(ViewController* presenter, std::shared_ptr<ViewController> controller, bool animated);
     void dismiss(ViewController* presenter, bool animated);
@@ -37,6 +36,7 @@ protected:
 private:
     Window();
     bool isOverlay(const QObject* child) const;
+    void raiseOverlays();
     std::shared_ptr<ViewController> root_;
     std::vector<std::shared_ptr<ViewController>> layers_;
     QWidget* overlay_ = nullptr;
