@@ -1,5 +1,6 @@
 #include "AppHarness.h"
 #include "BaseNavBarViewController.h"
+#include "Settings.h"
 #include "SignInRecord.h"
 #include "Storyboard.h"
 #include "TestEnv.h"
@@ -181,4 +182,65 @@ TEST(Smoke, ExecutableDrawsItsFirstFrameAndQuits) {
         EXPECT_EQ(p.exitCode(), 0) << pushHost << errors.toStdString();
         EXPECT_FALSE(errors.contains("qt.core.qobject.connect")) << pushHost << errors.toStdString();
     }
+}
+
+// A settings file the app cannot use is named with what is wrong; one it can is read whole.
+TEST(SettingsFile, ProblemsNameTheFileAndWhatIsWrong) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* why;
+        QByteArray text; // null: no file at all
+        QString expected; // a part of the problem; empty when the file reads
+    };
+    const Case cases[] = {
+        {"no file", QByteArray(), "cannot be read"},
+        {"empty", "  \n", "is empty"},
+        {"cut short, on its third line", "{\n  \"main_host\": \"a\",\n  \"x\": ", "not valid JSON at line 3, column"},
+        {"a comma missing, after a wide character", "{\"名\": \"a\" \"b\": 1}", "not valid JSON at line 1, column 12"},
+        {"an array", "[1, 2]", "holds a JSON array, not an object"},
+        {"an object", "{\"main_host\": \"example.com\"}", ""},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.why) + ".json");
+        if (!c.text.isNull()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        QJsonObject values{{"stale", 1}};
+        const QString problem = Settings::readFile(path, &values);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(problem, "") << c.why;
+            EXPECT_EQ(values.value("main_host").toString(), "example.com") << c.why;
+        } else {
+            EXPECT_TRUE(problem.contains(c.expected)) << c.why << ": " << problem.toStdString();
+            EXPECT_TRUE(problem.contains(path)) << c.why << ": " << problem.toStdString();
+            EXPECT_TRUE(values.isEmpty()) << c.why;
+        }
+    }
+    EXPECT_EQ(Settings::fileProblem(), "") << "the app's own settings file reads";
+}
+
+TEST(SettingsFile, ABrokenFileStopsTheAppBeforeItsWindow) {
+    QTemporaryDir bundle;
+    ASSERT_TRUE(bundle.isValid());
+    QFile f(bundle.filePath("settings.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"main_host\": \"example.com\",}");
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TORVASK_HOME", TestEnv::homeDirectory() + "/broken-settings");
+    env.insert("TORVASK_BUNDLE", bundle.path());
+    p.setProcessEnvironment(env);
+    p.start(TORVASK_BINARY, {"--self-test"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(bundle.filePath("settings.json") + " is not valid JSON at line 1, column"))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains("first frame")) << errors.toStdString();
 }

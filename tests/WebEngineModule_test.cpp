@@ -83,6 +83,13 @@ TEST(WebEngineModule, LoadsWithTheFirstWebPageOnly) {
     // As root the engine refuses its sandbox and would end the app; the app starts it without.
     const QStringList said = TestEnv::logLines().filter("without its sandbox");
     EXPECT_EQ(said.size(), geteuid() == 0 ? 1 : 0) << TestEnv::logLines().join('\n').toStdString();
+    // The engine's two warnings about GL, which the app leaves out on purpose, are not shown;
+    // its other messages still are.
+    for (const char* misleading : {"AA_ShareOpenGLContexts", "No suitable graphics backend"})
+        EXPECT_TRUE(TestEnv::logLines().filter(misleading).isEmpty())
+            << misleading << "\n" << TestEnv::logLines().join('\n').toStdString();
+    qWarning("a warning after the engine loaded");
+    EXPECT_EQ(TestEnv::logLines().filter("a warning after the engine loaded").size(), 1);
 }
 
 // A page off screen for a while (here the window is put away) lets its engine page and

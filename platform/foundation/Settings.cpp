@@ -20,15 +20,57 @@ QMap<QString, QString>& overrides() {
     static QMap<QString, QString> o;
     return o;
 }
-const QJsonObject& fileValues() {
-    static const QJsonObject values = [] {
-        QFile f(Bundle::pathForResource("settings", "json"));
-        if (!f.open(QIODevice::ReadOnly)) return QJsonObject();
-        return QJsonDocument::fromJson(f.readAll()).object();
+struct FileReading {
+    QJsonObject values;
+    QString problem;
+};
+const FileReading& fileReading() {
+    static const FileReading reading = [] {
+        FileReading r;
+        const QString path = Bundle::pathForResource("settings", "json");
+        if (path.isEmpty())
+            r.problem = QStringLiteral("settings file \"settings.json\" not found in %1 "
+                                       "(TORVASK_BUNDLE names a folder to look in first)")
+                            .arg(Bundle::searchRoots().join(QStringLiteral(", ")));
+        else
+            r.problem = Settings::readFile(path, &r.values);
+        return r;
     }();
-    return values;
+    return reading;
+}
+const QJsonObject& fileValues() { return fileReading().values; }
+
+// Line and column (both from 1, the column in characters) of a byte offset into UTF-8 text.
+QString placeOf(const QByteArray& text, qsizetype offset) {
+    offset = qBound<qsizetype>(0, offset, text.size());
+    const QByteArray before = text.left(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("line %1, column %2")
+        .arg(before.count('\n') + 1)
+        .arg(QString::fromUtf8(before.mid(lineStart)).size() + 1);
 }
 } // namespace
+
+QString Settings::readFile(const QString& path, QJsonObject* values) {
+    *values = QJsonObject();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("settings file %1 cannot be read: %2").arg(path, f.errorString());
+    const QByteArray text = f.readAll();
+    if (text.trimmed().isEmpty()) return QStringLiteral("settings file %1 is empty").arg(path);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QStringLiteral("settings file %1 is not valid JSON at %2: %3")
+            .arg(path, placeOf(text, error.offset), error.errorString());
+    if (!doc.isObject())
+        return QStringLiteral("settings file %1 holds %2, not an object of settings")
+            .arg(path, doc.isArray() ? QStringLiteral("a JSON array") : QStringLiteral("no JSON object"));
+    *values = doc.object();
+    return QString();
+}
+
+QString Settings::fileProblem() { return fileReading().problem; }
 
 QString Settings::value(const QString& key, const QString& fallback) {
     {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,13 @@ public:
     // Tests and tools may override a value for this process.
     static void set(const QString& key, const QString& value);
     static void reset();
+
+    // What is wrong with the settings file, in a sentence that names it; empty when it reads
+    // as a JSON object. Without the file every setting falls back to its default and the app
+    // talks to nowhere, so start-up stops on it rather than run silently.
+    static QString fileProblem();
+    // The same reading for any file: its problem, or empty with its values in `values`.
+    static QString readFile(const QString& path, QJsonObject* values);
 
     // The app's home folder: TORVASK_HOME, or the platform's per-user data folder.
     static QString homeDirectory();

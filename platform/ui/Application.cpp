@@ -11,6 +11,7 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <QRegularExpression>
 #include <QDesktopServices>
 #include <QDir>
@@ -83,6 +84,12 @@ Window* Application::window() const { return Window::shared(); }
 
 int Application::main(int argc, char** argv, const DelegateFactory& factory) {
     milestones().main = StartupProbe::monotonicNs();
+    // Before anything starts: without its settings the app would open onto services at no
+    // address, and nothing would tell the user why.
+    if (const QString problem = Settings::fileProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "torvask: %s\n", problem.toLocal8Bit().constData());
+        return 1;
+    }
     StartupWarmup::begin(QStringLiteral("Main"));
     QApplication qt(argc, argv);
     milestones().application = StartupProbe::monotonicNs();

@@ -11,6 +11,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QResizeEvent>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,22 @@ void allowEngineAsRoot() {
     Log::info(QStringLiteral("web pages: the browser engine runs without its sandbox, as the user is root"));
 }
 
+// Two warnings the engine gives on every run are about GL, which the app leaves out on purpose
+// (pages are composed in software): one that asks for shared GL contexts, written as the
+// engine's library loads, and one that finds no GL backend. Both would send a user looking for
+// a fault that is not there, so just those lines are dropped; every other message goes on.
+QtMessageHandler messagesBeforeEngine = nullptr;
+void withoutGlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg &&
+        (message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin.")) ||
+         message.trimmed() == QLatin1String("No suitable graphics backend found")))
+        return;
+    if (messagesBeforeEngine)
+        messagesBeforeEngine(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
 Engine& engine() {
     static Engine e;
     return e;
@@ -40,6 +57,7 @@ WebEngineModule* loadEngine() {
     if (e.tried) return e.module;
     e.tried = true;
     allowEngineAsRoot();
+    messagesBeforeEngine = qInstallMessageHandler(withoutGlWarnings);
     QStringList failures;
     for (const QString& path : WebView::moduleCandidates()) {
         if (!QFileInfo(path).isFile()) continue;
