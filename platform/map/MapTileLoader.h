@@ -23,8 +23,9 @@
 // tile waits the 60 s at once, as asking sooner would most likely bring the same body), and
 // `tileRetryDue` then tells the maps, which ask again for it if they still show it. A map
 // made after the failure (the screen opened anew) asks for it at once. A tile is never on
-// its way twice, so a server that keeps failing sees at most one request per tile per
-// backoff, and only for tiles a map shows. Backoffs run on the platform clock's timers.
+// its way twice, so a server that keeps failing sees, for the tiles maps show and for those
+// only, one request per tile per backoff (and one more each time a screen is opened anew).
+// Backoffs run on the platform clock's timers.
 class MapTileLoader : public QObject {
     Q_OBJECT
 public:
