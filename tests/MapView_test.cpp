@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -90,14 +92,19 @@ TEST_F(Map, DrawsTilesFromTheServerAndLaterFromTheDiskWithTheServerGone) {
     EXPECT_EQ(again->grab().toImage().pixelColor(160, 103), MapServers::tileColour(t.x(), t.y()));
 }
 
-TEST_F(Map, TilesThatCannotBeHadDrawAsBackgroundAndAreNotAskedForAgain) {
-    // Columns by kind: 404, not an image, a huge body, a picture far too large, a good tile.
-    servers.tiles.replyByDefault([](const WireRequest& r) {
+TEST_F(Map, TilesThatCannotBeHadDrawAsBackgroundAndAreAskedForAgainOnlyAfterTheirBackoff) {
+    Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    // Tiles by kind: 404, not an image, a huge body, a picture far too large, a good tile.
+    // Kinds go by (3x + y) mod 5, so the six tiles this map shows hold every kind.
+    const auto kindOf = [](const QString& operation) {
+        const QStringList parts = QString(operation).remove(".png").split('/');
+        return (3 * parts.value(1).toInt() + parts.value(2).toInt()) % 5;
+    };
+    servers.tiles.replyByDefault([kindOf](const WireRequest& r) {
         const QStringList parts = QString(r.operation).remove(".png").split('/');
-        const int x = parts.value(1).toInt();
         FirmService::Answer a;
         a.contentType = "image/png";
-        switch (x % 5) {
+        switch (kindOf(r.operation)) {
         case 0: a.status = 404; a.contentType = "text/plain"; a.body = "gone"; break;
         case 1: a.body = "<html>not a tile</html>"; break;
         case 2: a.body = QByteArray(2 * 1024 * 1024, 'x'); break;
@@ -109,24 +116,95 @@ TEST_F(Map, TilesThatCannotBeHadDrawAsBackgroundAndAreNotAskedForAgain) {
             big.save(&b, "PNG");
             break;
         }
-        default: a.body = MapServers::tilePng(x, parts.value(2).toInt());
+        default: a.body = MapServers::tilePng(parts.value(1).toInt(), parts.value(2).toInt());
         }
         return a;
     });
     auto map = std::make_unique<MapView>(Rect{0, 0, 320, 568});
     map->setCenterCoordinate(hangzhou);
     map->setZoomLevel(14);
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
+    const auto drawAndSettle = [&] {
         map->grab();
-        return map->tilesNeeded() > 0 && MapTileLoader::shared().pendingCount() == 0;
-    }));
+        return TestEnv::waitUntil([] { return MapTileLoader::shared().pendingCount() == 0; });
+    };
+    ASSERT_TRUE(drawAndSettle());
     const int asked = servers.tiles.requestCount();
     EXPECT_EQ(asked, map->tilesNeeded());
     EXPECT_LT(map->tilesDrawn(), map->tilesNeeded());
+    const auto kinds = [&](qsizetype from) {
+        QMap<int, int> counts;
+        const QList<WireRequest> all = servers.tiles.requests();
+        for (qsizetype i = from; i < all.size(); ++i) ++counts[kindOf(all[i].operation)];
+        return counts;
+    };
+    const QMap<int, int> first = kinds(0);
+    ASSERT_EQ(first.keys(), (QList<int>{0, 1, 2, 3, 4}));
+
     map->setCenterCoordinate(hangzhou); // draw again
     map->grab();
     TestEnv::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(servers.tiles.requestCount(), asked) << "a failed tile was asked for again";
+    EXPECT_EQ(servers.tiles.requestCount(), asked) << "a failed tile was asked for again during its backoff";
+
+    // After the first backoff only the tiles refused with a status are asked again: a body
+    // that came but was no tile would most likely come again, so it waits the longest.
+    Clock::advanceSeconds(MapTileLoader::firstBackoff);
+    ASSERT_TRUE(drawAndSettle());
+    EXPECT_EQ(kinds(asked), (QMap<int, int>{{0, first[0]}}));
+    Clock::advanceSeconds(MapTileLoader::maximumBackoff - MapTileLoader::firstBackoff);
+    ASSERT_TRUE(drawAndSettle());
+    const QMap<int, int> late = kinds(asked);
+    EXPECT_EQ(late.keys(), (QList<int>{0, 1, 2, 3})) << "a good tile is kept, never asked again";
+    for (int k : {1, 2, 3}) EXPECT_EQ(late[k], first[k]) << "kind " << k << " is asked again once";
+}
+
+// A short outage of the tile server: while it answers 503 every tile shown is asked for
+// again now and then, never more often than its backoff lets it, however often the map is
+// drawn; once it answers, the map on show fills in by itself, nobody touching it.
+TEST_F(Map, ABusyTileServerSeesABoundedTrickleAndTheMapOnShowFillsInOnceItAnswers) {
+    Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    auto busy = std::make_shared<std::atomic<bool>>(true);
+    servers.tiles.replyByDefault([busy](const WireRequest& r) {
+        const QStringList parts = QString(r.operation).remove(".png").split('/');
+        if (*busy) return FirmService::Answer{503, "text/plain", "busy", {}};
+        return FirmService::Answer{200, "image/png", MapServers::tilePng(parts.value(1).toInt(), parts.value(2).toInt()), {}};
+    });
+    auto map = makeMap();
+    map->show();
+    const auto settled = [] {
+        return TestEnv::waitUntil([] { return MapTileLoader::shared().pendingCount() == 0; });
+    };
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return map->tilesNeeded() > 0; }));
+    ASSERT_TRUE(settled());
+    const int shown = map->tilesNeeded();
+
+    // Ten minutes of outage, the map drawn every second.
+    const int outage = 600;
+    for (int second = 0; second < outage; ++second) {
+        Clock::advanceSeconds(1);
+        map->grab();
+        ASSERT_TRUE(settled());
+    }
+    QMap<QString, int> perTile;
+    for (const WireRequest& r : servers.tiles.requests()) ++perTile[r.operation];
+    EXPECT_EQ(perTile.size(), shown);
+    // One request, then one per backoff: a few while it doubles, then one a minute.
+    const double first = MapTileLoader::firstBackoff, longest = MapTileLoader::maximumBackoff;
+    const int most = 1 + int(std::ceil(std::log2(longest / first))) + int(outage / longest);
+    const int least = int(outage / longest);
+    for (auto it = perTile.cbegin(); it != perTile.cend(); ++it) {
+        EXPECT_LE(it.value(), most) << it.key().toStdString() << ": asked too often";
+        EXPECT_GE(it.value(), least) << it.key().toStdString() << ": given up on";
+    }
+
+    // The server answers again; time passes and nothing else happens.
+    *busy = false;
+    const int before = servers.tiles.requestCount();
+    Clock::advanceSeconds(longest);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return map->tilesDrawn() == shown; }))
+        << map->tilesDrawn() << " of " << shown << " tiles drawn";
+    EXPECT_EQ(servers.tiles.requestCount(), before + shown);
+    const QPoint t = tileOf(hangzhou, 14);
+    EXPECT_EQ(map->grab().toImage().pixelColor(160, 103), MapServers::tileColour(t.x(), t.y()));
 }
 
 TEST_F(Map, AServerThatNeverAnswersLeavesThePlainGroundAndTheWindowPainting) {

@@ -5,6 +5,7 @@
 #include "Image.h"
 #include "LocationManager.h"
 #include "MapServers.h"
+#include "MapTileLoader.h"
 #include "NmeaFeed.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QTest>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -221,6 +223,37 @@ TEST_F(ServiceDetail, TheMapStopsFollowingTheMemberOnceThePinOrAFingerMovesIt) {
     ASSERT_TRUE(h.waitFor([&] { return near(map->userLocation(), quay); }));
     EXPECT_EQ(map->centerCoordinate(), dragged) << "a fix pulled the map back from where it was dragged";
     EXPECT_TRUE(map->showsUserLocation());
+}
+
+// A detail opened while the tile server is down shows the plain ground. Opened again once the
+// server is back, its map asks for those tiles at once instead of waiting out their backoff:
+// the member came to look again, no time has passed.
+TEST_F(ServiceDetail, ADetailOpenedAnewAsksAtOnceForTheMapTilesThatFailed) {
+    services.main.replyJson("Site/Show.ashx", shown(detail()));
+    auto busy = std::make_shared<std::atomic<bool>>(true);
+    maps.tiles.replyByDefault([busy](const WireRequest& r) {
+        const QStringList parts = QString(r.operation).remove(".png").split('/');
+        if (*busy) return FirmService::Answer{503, "text/plain", "busy", {}};
+        return FirmService::Answer{200, "image/png", MapServers::tilePng(parts.value(1).toInt(), parts.value(2).toInt()), {}};
+    });
+    ServiceDetailViewController* vc = open();
+    ASSERT_NE(vc, nullptr);
+    MapView* map = vc->mapView;
+    ASSERT_TRUE(h.waitFor([&] { return map->tilesNeeded() > 0 && MapTileLoader::shared().pendingCount() == 0; }));
+    EXPECT_EQ(map->tilesDrawn(), 0);
+    const int asked = maps.tiles.requestCount();
+    EXPECT_EQ(asked, map->tilesNeeded());
+
+    *busy = false;
+    h.app()->navOne->popViewControllerAnimated(false);
+    h.settle();
+    services.main.clearRequests();
+    vc = open();
+    ASSERT_NE(vc, nullptr);
+    map = vc->mapView;
+    ASSERT_TRUE(h.waitFor([&] { return map->tilesNeeded() > 0 && map->tilesDrawn() == map->tilesNeeded(); }))
+        << map->tilesDrawn() << " of " << map->tilesNeeded() << " tiles drawn";
+    EXPECT_EQ(maps.tiles.requestCount(), asked + map->tilesNeeded()) << "each failed tile asked again once";
 }
 
 TEST(ServiceDetailGeometry, OffsetToContainRectShiftsTheInnerRectangleInside) {

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPointer>
+#include <algorithm>
 
 MapTileLoader& MapTileLoader::shared() {
     static MapTileLoader* loader = new MapTileLoader();
@@ -35,12 +36,25 @@ QImage MapTileLoader::decodeTile(const QByteArray& data) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage MapTileLoader::tile(const QString& url) {
+QImage MapTileLoader::tile(const QString& url, quint64 since) {
     const QImage image = MapTileCache::shared().memoryTile(url);
     if (!image.isNull()) return image;
-    if (failed_.contains(url) || pending_.contains(url)) return {};
+    if (pending_.contains(url)) return {};
+    const auto failure = failed_.find(url);
+    if (failure == failed_.end()) {
+        pending_.insert(url);
+        readFromDisk(url);
+        return {};
+    }
+    // A map opened after the failure asks at once: the user came to look again, and
+    // that is worth one request even during the backoff.
+    const bool failedBeforeTheMap = failure->serial <= since;
+    if (failure->backoff && failure->backoff->isValid() && !failedBeforeTheMap) return {};
+    if (failure->backoff) failure->backoff->invalidate();
+    failure->backoff.reset();
+    // The disk did not have it when it failed: straight to the server.
     pending_.insert(url);
-    readFromDisk(url);
+    enqueueFetch(url);
     return {};
 }
 
@@ -82,7 +96,8 @@ void MapTileLoader::startFetches() {
             },
             [this, url, generation](const HttpError& error) {
                 --inFlight_;
-                if (generation == generation_) fail(url, error.description());
+                if (generation == generation_)
+                    fail(url, error.description(), error.kind() == HttpError::Kind::TooLarge);
                 startFetches();
             });
     }
@@ -96,7 +111,7 @@ void MapTileLoader::fetched(const QString& url, const QByteArray& data) {
         Dispatch::mainAsync([this, url, image, generation] {
             if (generation != generation_) return;
             if (image.isNull())
-                fail(url, QStringLiteral("not a tile image"));
+                fail(url, QStringLiteral("not a tile image"), true);
             else
                 finish(url, image);
         });
@@ -105,21 +120,33 @@ void MapTileLoader::fetched(const QString& url, const QByteArray& data) {
 
 void MapTileLoader::finish(const QString& url, const QImage& image) {
     pending_.remove(url);
+    failed_.remove(url);
     MapTileCache::shared().insertMemoryTile(url, image);
     emit tileLoaded(url);
 }
 
-void MapTileLoader::fail(const QString& url, const QString& why) {
+void MapTileLoader::fail(const QString& url, const QString& why, bool noTile) {
     pending_.remove(url);
-    failed_.insert(url);
-    Log::info(QStringLiteral("map tile %1 not loaded: %2").arg(url, why));
+    Failure& failure = failed_[url];
+    ++failure.inARow;
+    failure.serial = ++failures_;
+    const double backoff =
+        noTile ? maximumBackoff
+               : std::min(maximumBackoff, firstBackoff * double(1LL << std::min(failure.inARow - 1, 16)));
+    const quint64 generation = generation_;
+    failure.backoff = Timer::after(backoff, [this, url, generation] {
+        if (generation == generation_) emit tileRetryDue(url);
+    });
+    Log::info(QStringLiteral("map tile %1 not loaded: %2; asked again in %3 s").arg(url, why).arg(backoff));
     emit tileFailed(url);
 }
 
 void MapTileLoader::reset() {
     ++generation_;
     pending_.clear();
-    failed_.clear();
+    for (const Failure& failure : std::as_const(failed_))
+        if (failure.backoff) failure.backoff->invalidate();
+    failed_.clear(); // the failure count goes on: maps made before keep their marks
     queue_.clear();
     MapTileCache::shared().clearMemory();
 }

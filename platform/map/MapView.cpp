@@ -26,10 +26,13 @@ PositionModule* positionModule() {
 }
 } // namespace
 
-MapView::MapView(const Rect& frame, QWidget* parent) : View(frame, parent) {
+MapView::MapView(const Rect& frame, QWidget* parent)
+    : View(frame, parent), openedAfter_(MapTileLoader::shared().failureMark()) {
     setBackgroundColor(backgroundColour);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&MapTileLoader::shared(), &MapTileLoader::tileLoaded, this, &MapView::tileArrived);
+    connect(&MapTileLoader::shared(), &MapTileLoader::tileLoaded, this, &MapView::redrawIfShown);
+    // Without this a tile that failed stays blank until the user moves the map.
+    connect(&MapTileLoader::shared(), &MapTileLoader::tileRetryDue, this, &MapView::redrawIfShown);
 }
 
 MapView::~MapView() = default;
@@ -290,7 +293,7 @@ QString MapView::tileURL(int z, int x, int y) {
     return url;
 }
 
-void MapView::tileArrived(const QString& url) {
+void MapView::redrawIfShown(const QString& url) {
     if (shownTiles_.contains(url)) update();
 }
 
@@ -318,7 +321,7 @@ void MapView::paintEvent(QPaintEvent*) {
             const int wrapped = ((tx % count) + count) % count;
             const QString url = tileURL(z, wrapped, ty);
             ++tilesNeeded_;
-            const QImage image = url.isEmpty() ? QImage() : MapTileLoader::shared().tile(url);
+            const QImage image = url.isEmpty() ? QImage() : MapTileLoader::shared().tile(url, openedAfter_);
             shown.insert(url);
             if (image.isNull()) {
                 // Not there (yet): a faint outline keeps the ground readable while it loads.

@@ -28,7 +28,9 @@ public:
 // addresses from the "{z}/{x}/{y}" template in the setting "map_tile_url"), with a centre
 // and a zoom level, dragged to pan and turned with the wheel to zoom. Tiles come from the
 // shared tile loader (memory, disk cache, then the network); a tile not (yet) there is
-// drawn as the plain background, so the map never waits. Annotations are marked by their
+// drawn as the plain background, so the map never waits; one that failed is asked for again
+// when the loader says its backoff is over, and at once by a map made after it failed, so a
+// map left on show fills in when the network comes back. Annotations are marked by their
 // views, which the delegate gives (and may reuse by identifier); a tap selects the
 // annotation whose view takes it, a tap elsewhere deselects. Where the system has a
 // position source, the user's location shows as a dot and the follow mode keeps it centred,
@@ -107,7 +109,7 @@ private:
     void tapAt(const Point& point);
     void startPositionSource();
     void positionUpdated(const Coordinate2D& coordinate);
-    void tileArrived(const QString& url);
+    void redrawIfShown(const QString& url);
 
     MapViewDelegate* delegate_ = nullptr;
     Coordinate2D center_{39.9042, 116.4074};
@@ -133,4 +135,6 @@ private:
     int tilesNeeded_ = 0;
     int tilesDrawn_ = 0;
     QSet<QString> shownTiles_; // the addresses the last drawing asked for
+    // The tile failures before this map was made: those tiles are asked for again at once.
+    const quint64 openedAfter_;
 };
