@@ -8,7 +8,7 @@
 //     frame, across 200 tiles served by the loopback server: the memory cache's decoded images,
 //     the disk cache's files, and how much the process's heap and resident size grew.
 // The tile server is made here: cpp-httplib on 127.0.0.1, a 256 x 256 PNG of one colour per
-// tile (about 100 bytes: small tiles, so the figures are the map's own cost).
+// tile (780 to 783 bytes: small tiles, so the figures are the map's own cost).
 #include "MapTileCache.h"
 #include "MapTileLoader.h"
 #include "MapView.h"
