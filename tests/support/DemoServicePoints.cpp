@@ -1,8 +1,8 @@
+// The stand-in's service points: where they are (from the app's region file and the real
+// places of the provinces' capitals), their records, the follow operations and the geocoder.
 #include "DemoState.h"
 
-#include "Bundle.h"
 #include "MapServers.h"
-#include "SqliteDatabase.h"
 
 #include <QStringList>
 #include <cmath>
@@ -63,32 +63,6 @@ const char* const kServices[] = {"全天收件，上门取件", "收件、派件
 const char* const kHours[] = {"8:00-20:00", "8:30-18:30", "9:00-21:00"};
 
 } // namespace
-
-DemoRegions::DemoRegions() {
-    SqliteDatabase db;
-    const QString path = Bundle::pathForResource(QStringLiteral("Address"), QStringLiteral("db"));
-    if (!db.open(path, SqliteDatabase::Access::ReadOnly)) {
-        std::fprintf(stderr, "torvask demo: no region file (%s): service points cannot be found\n",
-                     qPrintable(path));
-        return;
-    }
-    for (const SqliteDatabase::Row& row : db.select(QStringLiteral("SELECT code, name, pcode FROM CountryAddress"))) {
-        const QString code = row.value(QStringLiteral("code"));
-        names_.insert(code, row.value(QStringLiteral("name")));
-        parents_.insert(code, row.value(QStringLiteral("pcode")));
-        children_[row.value(QStringLiteral("pcode"))].append(code);
-    }
-    for (const int length : {6, 4, 2})
-        for (auto it = names_.cbegin(); it != names_.cend(); ++it)
-            if (it.key().size() == length) places_.append(it.key());
-}
-
-QStringList DemoRegions::chain(const QString& code) const {
-    QStringList up;
-    for (QString c = code; contains(c) && up.size() < 5; c = parent(c))
-        up.prepend(c);
-    return up;
-}
 
 QPair<double, double> DemoServices::State::coordinate(const QString& code) const {
     if (knownPlaces().contains(code)) return knownPlaces().value(code);
@@ -215,4 +189,82 @@ QJsonArray DemoServices::State::geocode(const QString& query) const {
         return {place(lat, lon, names.join(QStringLiteral(", ")))};
     }
     return {};
+}
+
+namespace {
+
+using namespace DemoAnswers;
+
+QJsonObject pointsAnswer(State& s, const QStringList& ids, const QString& listKey) {
+    QJsonArray points;
+    for (const QString& id : ids)
+        points.append(s.pointListed(id));
+    return accepted(QStringLiteral("成功"), listKey, points);
+}
+
+// The place a search names: its street, else its county, else its city.
+QString placeOf(const Form& f) {
+    for (const char* key : {"stree", "county", "city"})
+        if (!f.value(key).isEmpty()) return f.value(key);
+    return QString();
+}
+
+QJsonObject queryPoints(State& s, const Form& f) {
+    return pointsAnswer(s, s.pointsAt(placeOf(f)), "data");
+}
+
+QJsonObject range(State& s, const Form& f) {
+    const QString place = placeOf(f);
+    QJsonObject answer = pointsAnswer(s, s.pointsAt(place), "Site");
+    const QStringList ranges = {QStringLiteral("全境收送"), QStringLiteral("市区收送"), QStringLiteral("部分收送")};
+    answer.insert("Range", s.regions.contains(place) ? ranges.at(place.toLongLong() % ranges.size())
+                                                     : QStringLiteral("暂不收送"));
+    return answer;
+}
+
+QJsonObject showPoint(State& s, const Form& f) {
+    const QJsonObject point = s.pointShown(f.value("id"));
+    if (point.isEmpty()) return refused(QStringLiteral("网点不存在"));
+    return accepted(QStringLiteral("成功"), "Data", point);
+}
+
+QJsonObject followed(State& s, const Form& f) {
+    State::Member* m = signedInMember(s, f);
+    if (!m) return expired();
+    return pointsAnswer(s, s.follows.value(m->id), "data");
+}
+
+// The follow operations carry the member's id without a token.
+QJsonObject isFollowed(State& s, const Form& f) {
+    if (!s.members.contains(f.value("mid"))) return expired();
+    if (s.follows.value(f.value("mid")).contains(f.value("sid"))) return accepted(QStringLiteral("已关注"));
+    return refused(QStringLiteral("未关注"));
+}
+
+QJsonObject follow(State& s, const Form& f) {
+    if (!s.members.contains(f.value("mid"))) return expired();
+    if (s.pointShown(f.value("sid")).isEmpty()) return refused(QStringLiteral("网点不存在"));
+    QStringList& points = s.follows[f.value("mid")];
+    if (!points.contains(f.value("sid"))) points.append(f.value("sid"));
+    return accepted(QStringLiteral("关注成功"));
+}
+
+QJsonObject unfollow(State& s, const Form& f) {
+    if (!s.members.contains(f.value("mid"))) return expired();
+    s.follows[f.value("mid")].removeAll(f.value("sid"));
+    return accepted(QStringLiteral("已取消关注"));
+}
+
+} // namespace
+
+DemoAnswers::Operations DemoAnswers::pointOperations() {
+    return {
+        {"Site/Query.ashx", queryPoints},
+        {"Site/Range.ashx", range},
+        {"Site/Show.ashx", showPoint},
+        {"Site/FocusList.ashx", followed},
+        {"Site/IsFocus.ashx", isFollowed},
+        {"Site/AddFocus.ashx", follow},
+        {"Site/CancelFocus.ashx", unfollow},
+    };
 }

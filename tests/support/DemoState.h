@@ -1,7 +1,9 @@
 #pragma once
-// What the demo's stand-in keeps while it runs, shared by its two halves: DemoServices.cpp
-// (accounts, address books, waybills and the other member operations) and
-// DemoServicePoints.cpp (regions, service points, the geocoder and the map tiles).
+// What the demo's stand-in keeps while it runs, and the operations of its main service, in
+// three parts: DemoAccounts.cpp (sign-in, account, address books), DemoParcels.cpp (orders,
+// waybills, notices, freight, complaints) and DemoServicePoints.cpp (service points and the
+// geocoder). DemoServices.cpp puts them on the servers.
+#include "DemoRegions.h"
 #include "DemoServices.h"
 #include "SampleData.h"
 
@@ -10,28 +12,11 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QStringList>
+#include <functional>
 #include <mutex>
 #include <optional>
-
-// The country's regions as the app's region file holds them (code, name, parent code).
-class DemoRegions {
-public:
-    DemoRegions();
-    bool contains(const QString& code) const { return names_.contains(code); }
-    QString name(const QString& code) const { return names_.value(code); }
-    QString parent(const QString& code) const { return parents_.value(code); }
-    QStringList children(const QString& code) const { return children_.value(code); }
-    // The region and the ones above it, the province first.
-    QStringList chain(const QString& code) const;
-    // Counties, cities and provinces (in that order), for finding a place by name.
-    const QStringList& placesByDetail() const { return places_; }
-
-private:
-    QHash<QString, QString> names_, parents_;
-    QHash<QString, QStringList> children_;
-    QStringList places_;
-};
 
 struct DemoServices::State {
     explicit State(const QDate& day) : today(day) {}
@@ -84,3 +69,30 @@ struct DemoServices::State {
     // The geocoder's places for a query (the mutex held): one, or none.
     QJsonArray geocode(const QString& query) const;
 };
+
+// How the stand-in's operations answer, and the operations of each part.
+namespace DemoAnswers {
+using State = DemoServices::State;
+using Form = QMap<QString, QString>;
+using Operation = std::function<QJsonObject(State&, const Form&)>;
+using Operations = QList<QPair<QString, Operation>>;
+
+// The envelopes: accepted with "Msg" (and a payload), refused with "Msg" and "Code", and the
+// refusal of a sign-in the service does not know (any more), which the app ends.
+QJsonObject accepted(const QString& msg);
+QJsonObject accepted(const QString& msg, const QString& payloadKey, const QJsonValue& payload);
+QJsonObject refused(const QString& msg, int code = 0);
+QJsonObject expired();
+
+QString now(); // "yyyy-MM-dd HH:mm:ss"
+bool wellFormedMobile(const QString& mobile);
+
+// The member of a request that carries "token" and "mid"; none when they name none.
+State::Member* signedInMember(State& s, const Form& f);
+// The member's waybills: "1" those sent, "2" those received.
+QList<SampleData::Waybill> waybillsOfKind(const State& s, const QString& type);
+
+Operations accountOperations();
+Operations parcelOperations();
+Operations pointOperations();
+} // namespace DemoAnswers
