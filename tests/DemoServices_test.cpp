@@ -20,10 +20,10 @@
 #include "RefreshFooterView.h"
 #include "RefreshHeaderView.h"
 #include "SampleData.h"
+#include "SegmentedControl.h"
 #include "ServiceDetailViewController.h"
 #include "ServiceListPointViewController.h"
 #include "ServicePointViewController.h"
-#include "SegmentedControl.h"
 #include "Settings.h"
 #include "SignInRecord.h"
 #include "StatequeryViewController.h"
@@ -78,9 +78,8 @@ protected:
         h.advance(1); // the login's notice fades
     }
 
-    bool hudEnded() {
-        return h.waitFor([] { return ProgressHUD::kind() != ProgressHUD::Kind::Status; });
-    }
+    static bool hudDown() { return ProgressHUD::kind() != ProgressHUD::Kind::Status; }
+    bool hudEnded() { return h.waitFor(hudDown); }
 
     void back() {
         h.tap(h.visibleScreen()->view()->findChild<Button*>("leftBtn"));
@@ -110,7 +109,7 @@ TEST_F(Demo, SignsInAndKeepsAnAddressAddedToTheBook) {
     auto* book = h.visible<CommonAddressViewController>();
     ASSERT_NE(book, nullptr);
     const int sample = int(SampleData::addressBook().size());
-    ASSERT_TRUE(h.waitFor([&] { return book->commonAddressArray.size() == sample && hudEnded(); }));
+    ASSERT_TRUE(h.waitFor([&] { return book->commonAddressArray.size() == sample && hudDown(); }));
 
     h.tap(book->addBtn);
     auto* editor = h.visible<AddAddressViewController>();
@@ -125,7 +124,8 @@ TEST_F(Demo, SignsInAndKeepsAnAddressAddedToTheBook) {
     h.tap(editor->pickerPriceView->confirmBtn);
     EXPECT_EQ(editor->placeLabel->text(), "浙江省/杭州市/上城区");
     h.tap(editor->confirmBtn);
-    ASSERT_TRUE(h.waitFor([&] { return h.visibleScreen() == book && book->commonAddressArray.size() == sample + 1; }));
+    ASSERT_TRUE(h.waitFor(
+        [&] { return h.visibleScreen() == book && book->commonAddressArray.size() == sample + 1; }));
     EXPECT_EQ(book->commonAddressArray.last().name, "林汐");
     EXPECT_EQ(book->commonAddressArray.last().countryName, "上城区");
     h.advance(1);
@@ -135,7 +135,7 @@ TEST_F(Demo, SignsInAndKeepsAnAddressAddedToTheBook) {
     MemberSupport::tapRow(h, page->myExpressTableView, 0);
     book = h.visible<CommonAddressViewController>();
     ASSERT_NE(book, nullptr);
-    ASSERT_TRUE(h.waitFor([&] { return book->commonAddressArray.size() == sample + 1 && hudEnded(); }));
+    ASSERT_TRUE(h.waitFor([&] { return book->commonAddressArray.size() == sample + 1 && hudDown(); }));
     EXPECT_EQ(book->commonAddressArray.last().address, "Wensan Road 90");
     h.advance(1);
 }
@@ -165,7 +165,8 @@ TEST_F(Demo, TheStatusListPagesAndARowIsTracked) {
     MemberSupport::tapRow(h, list->statequeryTableView, 3);
     auto* detail = h.visible<ExpressDetailViewController>();
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(h.waitFor([&] { return detail->dataSourceArray.size() == sent[3].steps.size() && hudEnded(); }));
+    ASSERT_TRUE(
+        h.waitFor([&] { return detail->dataSourceArray.size() == sent[3].steps.size() && hudDown(); }));
 }
 
 TEST_F(Demo, AServicePointShowsOnItsMapAndIsFollowed) {
@@ -176,8 +177,11 @@ TEST_F(Demo, AServicePointShowsOnItsMapAndIsFollowed) {
     ASSERT_NE(search, nullptr);
     PointsSupport::chooseRegion(h, search, 10, 0, 0); // 浙江省/杭州市/上城区
     h.tap(search->searchBtn);
-    auto* list = PointsSupport::top<ServiceListPointViewController>(h);
-    ASSERT_TRUE(h.waitFor([&] { return (list = PointsSupport::top<ServiceListPointViewController>(h)); }));
+    ServiceListPointViewController* list = nullptr;
+    ASSERT_TRUE(h.waitFor([&] {
+        list = PointsSupport::top<ServiceListPointViewController>(h);
+        return list != nullptr;
+    }));
     ASSERT_FALSE(list->dataSourceArray().isEmpty());
     h.advance(1);
 
@@ -185,12 +189,15 @@ TEST_F(Demo, AServicePointShowsOnItsMapAndIsFollowed) {
     auto* detail = PointsSupport::top<ServiceDetailViewController>(h);
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(hudEnded());
-    ASSERT_TRUE(h.waitFor([&] { return detail->pointAnnotation != nullptr; })) << "the geocoder found no one place";
-    auto* pin = qobject_cast<CustomAnnotationView*>(detail->mapView->viewForAnnotation(detail->pointAnnotation));
+    ASSERT_TRUE(h.waitFor([&] { return detail->pointAnnotation != nullptr; }))
+        << "the geocoder found no one place";
+    auto* pin =
+        qobject_cast<CustomAnnotationView*>(detail->mapView->viewForAnnotation(detail->pointAnnotation));
     ASSERT_NE(pin, nullptr);
     ASSERT_TRUE(h.waitFor([&] {
         detail->mapView->grab();
-        return detail->mapView->tilesNeeded() > 0 && detail->mapView->tilesDrawn() == detail->mapView->tilesNeeded();
+        return detail->mapView->tilesNeeded() > 0 &&
+               detail->mapView->tilesDrawn() == detail->mapView->tilesNeeded();
     }));
     ASSERT_TRUE(h.waitFor([&] { return detail->focusLabel->text() == "关注"; }));
     h.tap(detail->focusBtn);
@@ -201,7 +208,7 @@ TEST_F(Demo, AServicePointShowsOnItsMapAndIsFollowed) {
     back();
     search->segmentedControl->setSelectedSegmentIndex(1);
     search->segmentedControl->sendActionsForControlEvents(ControlEvent::ValueChanged);
-    ASSERT_TRUE(h.waitFor([&] { return search->myFocusArray.size() == 1 && hudEnded(); }));
+    ASSERT_TRUE(h.waitFor([&] { return search->myFocusArray.size() == 1 && hudDown(); }));
     EXPECT_EQ(search->myFocusArray.first().name, list->dataSourceArray().first().name);
 }
 
@@ -210,7 +217,8 @@ TEST_F(Demo, TheSampleWaybillsAreTrackedAndAnUnknownOneIsNot) {
     const QStringList codes = SampleData::featuredWaybills() << "7700000001";
     for (const QString& code : codes) {
         SCOPED_TRACE(code.toStdString());
-        const auto known = std::find_if(sent.cbegin(), sent.cend(), [&](const auto& w) { return w.code == code; });
+        const auto known =
+            std::find_if(sent.cbegin(), sent.cend(), [&](const auto& w) { return w.code == code; });
         IndexViewController* home = HomeSupport::home(h);
         ASSERT_NE(home, nullptr);
         ProgressHUD::clearHistory();
@@ -252,7 +260,8 @@ std::optional<QJsonObject> post(const QString& operation, const QMap<QString, QS
 // The operations that no walk above reaches, each with what the app sends: all accepted.
 TEST_F(Demo, EveryOperationOfTheAppIsAcceptedAndAnUnknownOneShows) {
     const QString pwd = MD5(QByteArray("abc123456")).MD5HexDigest();
-    const std::optional<QJsonObject> login = post("Login.ashx", {{"mobile", SampleData::kPhone}, {"pwd", pwd}});
+    const std::optional<QJsonObject> login =
+        post("Login.ashx", {{"mobile", SampleData::kPhone}, {"pwd", pwd}});
     ASSERT_TRUE(login && login->value("IsSuccess").toBool());
     const QJsonObject member = login->value("Data").toObject();
     const QString id = member.value("Id").toString(), token = member.value("Token").toString();
@@ -264,7 +273,8 @@ TEST_F(Demo, EveryOperationOfTheAppIsAcceptedAndAnUnknownOneShows) {
     const std::optional<QJsonObject> book = post("MA/List.ashx", signedIn);
     ASSERT_TRUE(book);
     const QString entry = book->value("data").toArray().last().toObject().value("id").toString();
-    const std::optional<QJsonObject> points = post("Site/Query.ashx", {{"province", "44"}, {"city", "4419"}, {"county", "441900"}, {"stree", ""}});
+    const std::optional<QJsonObject> points =
+        post("Site/Query.ashx", {{"province", "44"}, {"city", "4419"}, {"county", "441900"}, {"stree", ""}});
     ASSERT_TRUE(points && !points->value("data").toArray().isEmpty());
     const QString point = points->value("data").toArray().first().toObject().value("id").toString();
     const QMap<QString, QString> address = with({{"name", "林汐"},
@@ -287,20 +297,36 @@ TEST_F(Demo, EveryOperationOfTheAppIsAcceptedAndAnUnknownOneShows) {
         {"ResetPwd.ashx", {{"mobile", SampleData::kPhone}, {"pwd", pwd}}},
         {"ModifyPwd.ashx", {{"token", token}, {"id", id}, {"oldPwd", pwd}, {"newPwd", pwd}}},
         {"ModifyNN.ashx", {{"token", token}, {"id", id}, {"nickname", "汐汐"}}},
-        {"MessSetting.ashx", {{"token", token}, {"id", id}, {"receivemess", "1"}, {"sound", "0"}, {"vibrate", "1"}}},
+        {"MessSetting.ashx",
+         {{"token", token}, {"id", id}, {"receivemess", "1"}, {"sound", "0"}, {"vibrate", "1"}}},
         {"MA/ShowDefault.ashx", signedIn},
         {"MA/Show.ashx", with({{"id", entry}})},
         {"MA/Add.ashx", address},
         {"MA/Modify.ashx", changed},
         {"MA/Set.ashx", with({{"id", entry}})},
         {"MA/Del.ashx", with({{"id", entry}})},
-        {"Order/Add.ashx", with({{"sname", "王建国"}, {"sprovince", "浙江省"}, {"scity", "杭州市"}, {"scounty", "西湖区"},
-                                 {"saddress", "文三路 90 号"}, {"rname", "林汐"}, {"rcontact", "13912345678"},
-                                 {"rprovince", "北京市"}, {"rcity", "市辖区"}, {"rcounty", "海淀区"},
-                                 {"raddress", "中关村大街 1 号"}, {"payment", "1"}, {"itemname", "书"}, {"piece", "1"},
-                                 {"offeramount", ""}, {"camount", "0"}, {"weight", "2.5"}, {"freight", "18"},
-                                 {"smobile", SampleData::kPhone}, {"remark", ""},
-                                 {"makesdate", "2026-12-15 08:00:00"}, {"makeedate", "2026-12-15 11:00:00"}})},
+        {"Order/Add.ashx", with({{"sname", "王建国"},
+                                 {"sprovince", "浙江省"},
+                                 {"scity", "杭州市"},
+                                 {"scounty", "西湖区"},
+                                 {"saddress", "文三路 90 号"},
+                                 {"rname", "林汐"},
+                                 {"rcontact", "13912345678"},
+                                 {"rprovince", "北京市"},
+                                 {"rcity", "市辖区"},
+                                 {"rcounty", "海淀区"},
+                                 {"raddress", "中关村大街 1 号"},
+                                 {"payment", "1"},
+                                 {"itemname", "书"},
+                                 {"piece", "1"},
+                                 {"offeramount", ""},
+                                 {"camount", "0"},
+                                 {"weight", "2.5"},
+                                 {"freight", "18"},
+                                 {"smobile", SampleData::kPhone},
+                                 {"remark", ""},
+                                 {"makesdate", "2026-12-15 08:00:00"},
+                                 {"makeedate", "2026-12-15 11:00:00"}})},
         {"Order/PushList.ashx", {{"phone", SampleData::kPhone}, {"type", "1"}}},
         {"Freight/Calculate.ashx", {{"weight", "3"}, {"fromCity", "33"}, {"toCity", "11"}}},
         {"Site/Range.ashx", {{"province", "33"}, {"city", "3301"}, {"county", "330106"}, {"stree", ""}}},
@@ -311,7 +337,11 @@ TEST_F(Demo, EveryOperationOfTheAppIsAcceptedAndAnUnknownOneShows) {
         {"Site/CancelFocus.ashx", {{"mid", id}, {"sid", point}}},
         {"Complain/TypeList.ashx", {}},
         {"Complain/Add.ashx", with({{"tid", "2"}, {"no", "7700124890"}, {"content", "派送慢了一天"}})},
-        {"ModifyMobile.ashx", {{"token", token}, {"oldMobile", SampleData::kPhone}, {"newMobile", "13912349999"}, {"code", "123456"}}},
+        {"ModifyMobile.ashx",
+         {{"token", token},
+          {"oldMobile", SampleData::kPhone},
+          {"newMobile", "13912349999"},
+          {"code", "123456"}}},
         {"Logout.ashx", {{"token", token}, {"id", id}}},
     };
     for (const auto& o : operations) {
@@ -320,7 +350,10 @@ TEST_F(Demo, EveryOperationOfTheAppIsAcceptedAndAnUnknownOneShows) {
         ASSERT_TRUE(answer);
         EXPECT_TRUE(answer->value("IsSuccess").toBool()) << answer->value("Msg").toString().toStdString();
     }
-    EXPECT_GT(post("Freight/Calculate.ashx", {{"weight", "3"}, {"fromCity", "33"}, {"toCity", "11"}})->value("count").toInt(), 0);
+    EXPECT_GT(post("Freight/Calculate.ashx", {{"weight", "3"}, {"fromCity", "33"}, {"toCity", "11"}})
+                  ->value("count")
+                  .toInt(),
+              0);
     // After the logout the token is no longer known: the member must sign in again.
     EXPECT_EQ(post("MA/List.ashx", signedIn)->value("Code").toInt(), 101);
 

@@ -116,12 +116,13 @@ int main(int argc, char** argv) {
         }
     });
 
-    std::fprintf(stderr,
-                 "torvask demo: the firm's services stand in on %s with sample data; the app's home is %s,\n"
-                 "torvask demo: kept for this run. Sign in with %s / %s (any well-formed number and password\n"
-                 "torvask demo: will do). Waybills to track: %s.\n",
-                 qPrintable(services->address()), qPrintable(home.path()), qPrintable(SampleData::kPhone),
-                 qPrintable(SampleData::kPassword), qPrintable(SampleData::featuredWaybills().join(QLatin1Char(' '))));
+    std::fprintf(
+        stderr,
+        "torvask demo: the firm's services stand in on %s with sample data; the app's home is %s,\n"
+        "torvask demo: kept for this run. Sign in with %s / %s (any well-formed number and password\n"
+        "torvask demo: will do). Waybills to track: %s.\n",
+        qPrintable(services->address()), qPrintable(home.path()), qPrintable(SampleData::kPhone),
+        qPrintable(SampleData::kPassword), qPrintable(SampleData::featuredWaybills().join(QLatin1Char(' '))));
     child.start();
     if (!child.waitForStarted()) {
         std::fprintf(stderr, "torvask demo: the app did not start (%s): %s\n", TORVASK_BINARY,

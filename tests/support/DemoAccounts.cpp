@@ -25,8 +25,8 @@ QJsonObject memberData(const State::Member& m) {
 // A fresh token for each sign-in.
 QString newToken(const State::Member& m) {
     static int signIns = 0;
-    const QByteArray seed = (m.id + QLatin1Char(':') + m.mobile + QLatin1Char(':') + QString::number(++signIns) +
-                             QLatin1Char(':') + now())
+    const QByteArray seed = (m.id + QLatin1Char(':') + m.mobile + QLatin1Char(':') +
+                             QString::number(++signIns) + QLatin1Char(':') + now())
                                 .toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Md5).toHex());
 }
@@ -124,16 +124,24 @@ QJsonObject noticeSettings(State& s, const Form& f) {
 // ---- the address book
 
 QJsonObject entryListed(const State& s, const State::Entry& e, bool isDefault) {
-    return {{"address", e.address},   {"cname", s.regions.name(e.city)}, {"coname", s.regions.name(e.county)},
-            {"isDefault", isDefault}, {"id", e.id},                      {"mobile", e.mobile},
-            {"name", e.name},         {"pname", s.regions.name(e.province)}, {"city", e.city},
-            {"province", e.province}, {"county", e.county}};
+    return {{"address", e.address},
+            {"cname", s.regions.name(e.city)},
+            {"coname", s.regions.name(e.county)},
+            {"isDefault", isDefault},
+            {"id", e.id},
+            {"mobile", e.mobile},
+            {"name", e.name},
+            {"pname", s.regions.name(e.province)},
+            {"city", e.city},
+            {"province", e.province},
+            {"county", e.county}};
 }
 
 QJsonObject entryShown(const State::Entry& e, const QString& memberId, bool isDefault) {
-    return {{"Address", e.address}, {"City", e.city},     {"County", e.county},     {"Default", isDefault},
-            {"Id", e.id},           {"MemberId", memberId}, {"Mobile", e.mobile},   {"Name", e.name},
-            {"Province", e.province}, {"UpdateTime", e.updateTime}};
+    return {{"Address", e.address},      {"City", e.city}, {"County", e.county},
+            {"Default", isDefault},      {"Id", e.id},     {"MemberId", memberId},
+            {"Mobile", e.mobile},        {"Name", e.name}, {"Province", e.province},
+            {"UpdateTime", e.updateTime}};
 }
 
 State::Entry* entryOf(State& s, const QString& memberId, const QString& id) {
@@ -173,7 +181,8 @@ QJsonObject showEntry(State& s, const Form& f) {
     if (!m) return expired();
     const State::Entry* e = entryOf(s, m->id, f.value("id"));
     if (!e) return refused(QStringLiteral("地址不存在"));
-    return accepted(QStringLiteral("成功"), "Data", entryShown(*e, m->id, s.defaultEntry.value(m->id) == e->id));
+    return accepted(QStringLiteral("成功"), "Data",
+                    entryShown(*e, m->id, s.defaultEntry.value(m->id) == e->id));
 }
 
 QJsonObject showDefault(State& s, const Form& f) {
@@ -265,8 +274,8 @@ QList<State::Entry>& State::bookOf(const QString& memberId) {
         QList<Entry>& book = books[memberId];
         for (const SampleData::Contact& c : SampleData::addressBook()) {
             const QString city = regions.parent(c.county);
-            book.append({QString::number(nextEntryId++), c.name, c.mobile, regions.parent(city), city, c.county,
-                         c.address, now()});
+            book.append({QString::number(nextEntryId++), c.name, c.mobile, regions.parent(city), city,
+                         c.county, c.address, now()});
         }
         defaultEntry.insert(memberId, book.first().id);
     }

@@ -26,8 +26,9 @@ QJsonObject addOrder(State& s, const Form& f) {
     const QDateTime start = QDateTime::fromString(f.value("makesdate"), format);
     const QDateTime end = QDateTime::fromString(f.value("makeedate"), format);
     if (!start.isValid() || !end.isValid() || end <= start) return refused(QStringLiteral("预约时间有误"));
-    return accepted(QStringLiteral("下单成功，快递员将在 %1 至 %2 上门取件")
-                        .arg(start.toString(QStringLiteral("MM-dd HH:mm")), end.toString(QStringLiteral("HH:mm"))));
+    return accepted(
+        QStringLiteral("下单成功，快递员将在 %1 至 %2 上门取件")
+            .arg(start.toString(QStringLiteral("MM-dd HH:mm")), end.toString(QStringLiteral("HH:mm"))));
 }
 
 QJsonObject phoneList(State& s, const Form& f) {
@@ -48,14 +49,18 @@ QJsonObject phoneList(State& s, const Form& f) {
 
 // Notices of the newest waybills: "0" those the member sent, "1" those sent to the member.
 QJsonObject pushList(State& s, const Form& f) {
-    const QString kind = f.value("type") == QLatin1String("0") ? "1" : f.value("type") == QLatin1String("1") ? "2" : "";
+    const QString kind = f.value("type") == QLatin1String("0")   ? "1"
+                         : f.value("type") == QLatin1String("1") ? "2"
+                                                                 : "";
     QJsonArray notices;
     for (const SampleData::Waybill& w : waybillsOfKind(s, kind).mid(0, 8)) {
-        const QString whose = kind == QLatin1String("1") ? QStringLiteral("您寄往%1的快件").arg(w.acceptAddress)
-                                                         : QStringLiteral("%1寄给您的快件").arg(w.sendAddress);
-        notices.append(QJsonObject{{"title", QStringLiteral("快件%1").arg(w.status)},
-                                   {"description", QStringLiteral("%1 %2：%3").arg(whose, w.code, w.steps.last().remark)},
-                                   {"insertdate", w.time()}});
+        const QString whose = kind == QLatin1String("1")
+                                  ? QStringLiteral("您寄往%1的快件").arg(w.acceptAddress)
+                                  : QStringLiteral("%1寄给您的快件").arg(w.sendAddress);
+        notices.append(QJsonObject{
+            {"title", QStringLiteral("快件%1").arg(w.status)},
+            {"description", QStringLiteral("%1 %2：%3").arg(whose, w.code, w.steps.last().remark)},
+            {"insertdate", w.time()}});
     }
     return accepted(QStringLiteral("成功"), "data", notices);
 }
@@ -78,8 +83,9 @@ QJsonObject freight(State& s, const Form& f) {
 // ---- complaints
 
 const QList<QPair<QString, QString>>& complaintTypes() {
-    static const QList<QPair<QString, QString>> types = {
-        {"1", "服务态度"}, {"2", "派送延误"}, {"3", "快件破损"}, {"4", "快件丢失"}, {"5", "收费争议"}, {"6", "意见建议"}};
+    static const QList<QPair<QString, QString>> types = {{"1", "服务态度"}, {"2", "派送延误"},
+                                                         {"3", "快件破损"}, {"4", "快件丢失"},
+                                                         {"5", "收费争议"}, {"6", "意见建议"}};
     return types;
 }
 

@@ -13,7 +13,8 @@ DemoRegions::DemoRegions() {
                      qPrintable(path));
         return;
     }
-    for (const SqliteDatabase::Row& row : db.select(QStringLiteral("SELECT code, name, pcode FROM CountryAddress"))) {
+    for (const SqliteDatabase::Row& row :
+         db.select(QStringLiteral("SELECT code, name, pcode FROM CountryAddress"))) {
         const QString code = row.value(QStringLiteral("code"));
         names_.insert(code, row.value(QStringLiteral("name")));
         parents_.insert(code, row.value(QStringLiteral("pcode")));

@@ -28,22 +28,50 @@ double spread(const QString& code, quint32 salt) {
 // Where the provinces' capitals and a few other cities are.
 const QHash<QString, QPair<double, double>>& knownPlaces() {
     static const QHash<QString, QPair<double, double>> places = {
-        {"11", {39.9042, 116.4074}}, {"12", {39.0842, 117.2009}}, {"13", {38.0428, 114.5149}},
-        {"14", {37.8706, 112.5489}}, {"15", {40.8424, 111.7490}}, {"21", {41.8057, 123.4315}},
-        {"22", {43.8171, 125.3235}}, {"23", {45.8038, 126.5349}}, {"31", {31.2304, 121.4737}},
-        {"32", {32.0603, 118.7969}}, {"33", {30.2741, 120.1551}}, {"34", {31.8206, 117.2272}},
-        {"35", {26.0745, 119.2965}}, {"36", {28.6820, 115.8579}}, {"37", {36.6512, 117.1201}},
-        {"41", {34.7466, 113.6254}}, {"42", {30.5928, 114.3055}}, {"43", {28.2282, 112.9388}},
-        {"44", {23.1291, 113.2644}}, {"45", {22.8170, 108.3665}}, {"46", {20.0440, 110.1999}},
-        {"50", {29.5630, 106.5516}}, {"51", {30.5728, 104.0668}}, {"52", {26.6470, 106.6302}},
-        {"53", {25.0389, 102.7183}}, {"54", {29.6520, 91.1721}},  {"61", {34.3416, 108.9398}},
-        {"62", {36.0611, 103.8343}}, {"63", {36.6171, 101.7782}}, {"64", {38.4872, 106.2309}},
+        {"11", {39.9042, 116.4074}},
+        {"12", {39.0842, 117.2009}},
+        {"13", {38.0428, 114.5149}},
+        {"14", {37.8706, 112.5489}},
+        {"15", {40.8424, 111.7490}},
+        {"21", {41.8057, 123.4315}},
+        {"22", {43.8171, 125.3235}},
+        {"23", {45.8038, 126.5349}},
+        {"31", {31.2304, 121.4737}},
+        {"32", {32.0603, 118.7969}},
+        {"33", {30.2741, 120.1551}},
+        {"34", {31.8206, 117.2272}},
+        {"35", {26.0745, 119.2965}},
+        {"36", {28.6820, 115.8579}},
+        {"37", {36.6512, 117.1201}},
+        {"41", {34.7466, 113.6254}},
+        {"42", {30.5928, 114.3055}},
+        {"43", {28.2282, 112.9388}},
+        {"44", {23.1291, 113.2644}},
+        {"45", {22.8170, 108.3665}},
+        {"46", {20.0440, 110.1999}},
+        {"50", {29.5630, 106.5516}},
+        {"51", {30.5728, 104.0668}},
+        {"52", {26.6470, 106.6302}},
+        {"53", {25.0389, 102.7183}},
+        {"54", {29.6520, 91.1721}},
+        {"61", {34.3416, 108.9398}},
+        {"62", {36.0611, 103.8343}},
+        {"63", {36.6171, 101.7782}},
+        {"64", {38.4872, 106.2309}},
         {"65", {43.8256, 87.6168}},
         // Cities the sample data names, and the districts of 杭州 its address book uses.
-        {"2102", {38.9140, 121.6147}}, {"3202", {31.4912, 120.3119}}, {"3205", {31.2989, 120.5853}},
-        {"3302", {29.8683, 121.5440}}, {"3502", {24.4798, 118.0894}}, {"3702", {36.0671, 120.3826}},
-        {"4403", {22.5431, 114.0579}}, {"4419", {23.0207, 113.7518}}, {"330102", {30.2500, 120.1700}},
-        {"330105", {30.3190, 120.1420}}, {"330106", {30.2595, 120.1302}}, {"330108", {30.2084, 120.2120}},
+        {"2102", {38.9140, 121.6147}},
+        {"3202", {31.4912, 120.3119}},
+        {"3205", {31.2989, 120.5853}},
+        {"3302", {29.8683, 121.5440}},
+        {"3502", {24.4798, 118.0894}},
+        {"3702", {36.0671, 120.3826}},
+        {"4403", {22.5431, 114.0579}},
+        {"4419", {23.0207, 113.7518}},
+        {"330102", {30.2500, 120.1700}},
+        {"330105", {30.3190, 120.1420}},
+        {"330106", {30.2595, 120.1302}},
+        {"330108", {30.2084, 120.2120}},
     };
     return places;
 }
@@ -56,8 +84,8 @@ QString shortName(const QString& name) {
     return name;
 }
 
-const char* const kRoads[] = {"解放路", "人民路", "中山路", "建设路", "文化路", "和平路", "新华路", "胜利路",
-                              "青年路", "朝阳路", "环城东路", "学院路"};
+const char* const kRoads[] = {"解放路", "人民路", "中山路", "建设路", "文化路",   "和平路",
+                              "新华路", "胜利路", "青年路", "朝阳路", "环城东路", "学院路"};
 const char* const kServices[] = {"全天收件，上门取件", "收件、派件，代收货款", "收件、派件，保价服务",
                                  "上门取件，到付件"};
 const char* const kHours[] = {"8:00-20:00", "8:30-18:30", "9:00-21:00"};
@@ -106,11 +134,13 @@ std::optional<Point> pointOf(const DemoServices::State& s, const QString& id) {
     for (int i = 0; i < chain.size() && i < 4; ++i)
         *levels[i] = chain[i];
     const QString cityName = s.regions.name(p.city) == QStringLiteral("市辖区") ? s.regions.name(p.province)
-                                                                                 : s.regions.name(p.city);
+                                                                                : s.regions.name(p.city);
     const QString second = p.number == QLatin1String("02") ? QStringLiteral("二部") : QString();
     p.name = shortName(cityName) + shortName(s.regions.name(p.place)) + second + QStringLiteral("网点");
     const quint32 h = stableHash(id);
-    p.address = QStringLiteral("%1 %2 号").arg(QString::fromUtf8(kRoads[h % std::size(kRoads)])).arg(1 + (h / 13) % 300);
+    p.address = QStringLiteral("%1 %2 号")
+                    .arg(QString::fromUtf8(kRoads[h % std::size(kRoads)]))
+                    .arg(1 + (h / 13) % 300);
     if (!p.street.isEmpty()) p.address.prepend(s.regions.name(p.street));
     const auto [lat, lon] = s.coordinate(p.place);
     p.lat = lat + 0.004 * spread(id, 3);
@@ -216,7 +246,8 @@ QJsonObject queryPoints(State& s, const Form& f) {
 QJsonObject range(State& s, const Form& f) {
     const QString place = placeOf(f);
     QJsonObject answer = pointsAnswer(s, s.pointsAt(place), "Site");
-    const QStringList ranges = {QStringLiteral("全境收送"), QStringLiteral("市区收送"), QStringLiteral("部分收送")};
+    const QStringList ranges = {QStringLiteral("全境收送"), QStringLiteral("市区收送"),
+                                QStringLiteral("部分收送")};
     answer.insert("Range", s.regions.contains(place) ? ranges.at(place.toLongLong() % ranges.size())
                                                      : QStringLiteral("暂不收送"));
     return answer;
@@ -259,12 +290,9 @@ QJsonObject unfollow(State& s, const Form& f) {
 
 DemoAnswers::Operations DemoAnswers::pointOperations() {
     return {
-        {"Site/Query.ashx", queryPoints},
-        {"Site/Range.ashx", range},
-        {"Site/Show.ashx", showPoint},
-        {"Site/FocusList.ashx", followed},
-        {"Site/IsFocus.ashx", isFollowed},
-        {"Site/AddFocus.ashx", follow},
+        {"Site/Query.ashx", queryPoints},    {"Site/Range.ashx", range},
+        {"Site/Show.ashx", showPoint},       {"Site/FocusList.ashx", followed},
+        {"Site/IsFocus.ashx", isFollowed},   {"Site/AddFocus.ashx", follow},
         {"Site/CancelFocus.ashx", unfollow},
     };
 }

@@ -97,7 +97,8 @@ DemoServices::DemoServices(const QString& address, const QDate& today)
     maps_.tiles.replyByDefault([](const WireRequest& r) {
         const QStringList zxy = QString(r.operation).remove(QStringLiteral(".png")).split(QLatin1Char('/'));
         bool ok[3] = {};
-        const int z = zxy.value(0).toInt(&ok[0]), x = zxy.value(1).toInt(&ok[1]), y = zxy.value(2).toInt(&ok[2]);
+        const int z = zxy.value(0).toInt(&ok[0]), x = zxy.value(1).toInt(&ok[1]),
+                  y = zxy.value(2).toInt(&ok[2]);
         if (zxy.size() != 3 || !ok[0] || !ok[1] || !ok[2])
             return Answer{404, QStringLiteral("text/plain"), "no such tile", {}};
         return Answer{200, QStringLiteral("image/png"), StreetMap::tilePng(z, x, y), {}};
@@ -108,7 +109,8 @@ DemoServices::DemoServices(const QString& address, const QDate& today)
     });
 
     // Whatever goes unanswered shows, as it comes.
-    for (FirmService* service : {&firm_.main, &firm_.tracking, &firm_.lookup, &maps_.tiles, &maps_.geocoder, &push_})
+    for (FirmService* service :
+         {&firm_.main, &firm_.tracking, &firm_.lookup, &maps_.tiles, &maps_.geocoder, &push_})
         service->watchAnswers([state = state_](const WireRequest& r, int status) {
             if (status < 400) return;
             const QString miss = QStringLiteral("%1 %2 -> %3").arg(r.method, r.target).arg(status);
@@ -150,4 +152,3 @@ QStringList DemoServices::misses() const {
     std::lock_guard lock(state_->mutex);
     return state_->misses;
 }
-

@@ -14,6 +14,7 @@ MapServers::MapServers() : MapServers(TestEnv::loopbackAddress()) {
     EXPECT_TRUE(geocoder.isRunning()) << "geocoder did not start";
     for (auto [key, value] : settings().asKeyValueRange())
         Settings::set(key, value);
+    ownsTiles_ = true;
     MapTileLoader::shared().reset();
     MapTileCache::shared().clearDisk();
 }
@@ -48,7 +49,7 @@ QMap<QString, QString> MapServers::settings() const {
 MapServers::~MapServers() {
     tiles.stop();
     geocoder.stop();
-    MapTileLoader::shared().reset();
+    if (ownsTiles_) MapTileLoader::shared().reset();
 }
 
 QColor MapServers::tileColour(int x, int y) {

@@ -32,4 +32,5 @@ public:
 
 private:
     bool started_ = false;
+    bool ownsTiles_ = false; // the app's tiles in this process came from these servers
 };

@@ -15,7 +15,9 @@ QString at(const QDate& today, int days, const char* clock) {
 // A time of day worked out from a waybill number, so older waybills do not all share one.
 QString clockOf(const QString& code, int hour, int salt) {
     const int n = code.right(4).toInt() + salt * 37;
-    return QStringLiteral("%1:%2:%3").arg(hour, 2, 10, QLatin1Char('0')).arg(n % 60, 2, 10, QLatin1Char('0'))
+    return QStringLiteral("%1:%2:%3")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(n % 60, 2, 10, QLatin1Char('0'))
         .arg((n / 7) % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -30,7 +32,8 @@ QList<Step> signedFor(const QString& code, const QDate& today, int days, const Q
             {sent + clockOf(code, 21, 2), QStringLiteral("已发往%1转运中心").arg(toCity)},
             {before + clockOf(code, 5, 3), QStringLiteral("到达%1转运中心").arg(toCity)},
             {day + clockOf(code, 8, 4), QStringLiteral("【%1网点】快递员正在派件").arg(toPoint)},
-            {day + (signedClock.isEmpty() ? clockOf(code, 11, 5) : signedClock), QStringLiteral("已签收，签收人：本人")}};
+            {day + (signedClock.isEmpty() ? clockOf(code, 11, 5) : signedClock),
+             QStringLiteral("已签收，签收人：本人")}};
 }
 
 struct Destination {
@@ -56,19 +59,31 @@ const Destination kDestinations[] = {
 
 QList<Waybill> sentWaybills(const QDate& today) {
     QList<Waybill> list = {
-        {"7700126044", "已揽收", kHomeAddress, "江苏省南京市鼓楼区中山路 18 号",
+        {"7700126044",
+         "已揽收",
+         kHomeAddress,
+         "江苏省南京市鼓楼区中山路 18 号",
          {{at(today, 0, "08:31:17"), "【杭州西湖网点】快递员赵师傅已接单，正在上门取件"},
           {at(today, 0, "09:05:30"), "【杭州西湖网点】已揽收"}}},
-        {"7700125317", "运输中", kHomeAddress, "广东省广州市天河区体育西路 103 号",
+        {"7700125317",
+         "运输中",
+         kHomeAddress,
+         "广东省广州市天河区体育西路 103 号",
          {{at(today, -1, "15:20:06"), "【杭州西湖网点】已揽收"},
           {at(today, -1, "19:12:47"), "已发往广州转运中心"}}},
-        {"7700124890", "派送中", kHomeAddress, "北京市海淀区中关村大街 1 号",
+        {"7700124890",
+         "派送中",
+         kHomeAddress,
+         "北京市海淀区中关村大街 1 号",
          {{at(today, -3, "14:55:21"), "【杭州西湖网点】已揽收"},
           {at(today, -3, "20:40:09"), "已发往北京转运中心"},
           {at(today, -2, "18:22:47"), "到达北京转运中心"},
           {at(today, -1, "06:15:30"), "已发往北京海淀区中关村网点"},
           {at(today, -1, "08:40:02"), "【中关村网点】李师傅正在派件，电话 13911112222"}}},
-        {"7700123456", "已签收", kHomeAddress, "上海市浦东新区张江路 88 号",
+        {"7700123456",
+         "已签收",
+         kHomeAddress,
+         "上海市浦东新区张江路 88 号",
          {{at(today, -4, "16:42:08"), "【杭州西湖网点】已揽收"},
           {at(today, -4, "21:15:33"), "已发往上海转运中心"},
           {at(today, -3, "04:08:51"), "到达上海转运中心"},
@@ -105,7 +120,10 @@ QList<Waybill> receivedWaybills(const QDate& today) {
         {"7700116040", "北京市朝阳区建国路 87 号", "北京朝阳", -11},
     };
     QList<Waybill> list = {
-        {"7700126510", "派送中", "江苏省苏州市工业园区星湖街 328 号", kHomeAddress,
+        {"7700126510",
+         "派送中",
+         "江苏省苏州市工业园区星湖街 328 号",
+         kHomeAddress,
          {{at(today, -2, "17:48:36"), "【苏州园区网点】已揽收"},
           {at(today, -2, "22:03:12"), "已发往杭州转运中心"},
           {at(today, -1, "03:36:58"), "到达杭州转运中心"},
@@ -114,8 +132,8 @@ QList<Waybill> receivedWaybills(const QDate& today) {
     for (const auto& row : rows) {
         const QString code = QString::fromUtf8(row.code);
         list.append({code, "已签收", QString::fromUtf8(row.from), kHomeAddress,
-                     signedFor(code, today, row.days, QString::fromUtf8(row.fromPoint), QStringLiteral("杭州"),
-                               QStringLiteral("杭州西湖"))});
+                     signedFor(code, today, row.days, QString::fromUtf8(row.fromPoint),
+                               QStringLiteral("杭州"), QStringLiteral("杭州西湖"))});
     }
     return list;
 }
@@ -125,8 +143,8 @@ QStringList featuredWaybills() {
 }
 
 QByteArray trackingAnswer(const QString& code, const QList<Step>& steps) {
-    QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QueryResponse><Orders><Order><BillCode>" + code +
-                  "</BillCode><Steps>";
+    QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QueryResponse><Orders><Order><BillCode>" +
+                  code + "</BillCode><Steps>";
     for (const Step& step : steps)
         xml += "<Step><AcceptTime>" + step.time + "</AcceptTime><Remark>" + step.remark +
                "</Remark><Status>2</Status></Step>";
