@@ -183,6 +183,7 @@ TEST_F(Demo, AServicePointShowsOnItsMapAndIsFollowed) {
         return list != nullptr;
     }));
     ASSERT_FALSE(list->dataSourceArray().isEmpty());
+    const auto chosen = list->dataSourceArray().first().name;
     h.advance(1);
 
     MemberSupport::tapRow(h, list->serviceListTableView, 0);
@@ -209,7 +210,7 @@ TEST_F(Demo, AServicePointShowsOnItsMapAndIsFollowed) {
     search->segmentedControl->setSelectedSegmentIndex(1);
     search->segmentedControl->sendActionsForControlEvents(ControlEvent::ValueChanged);
     ASSERT_TRUE(h.waitFor([&] { return search->myFocusArray.size() == 1 && hudDown(); }));
-    EXPECT_EQ(search->myFocusArray.first().name, list->dataSourceArray().first().name);
+    EXPECT_EQ(search->myFocusArray.first().name, chosen);
 }
 
 TEST_F(Demo, TheSampleWaybillsAreTrackedAndAnUnknownOneIsNot) {
