@@ -4,6 +4,7 @@
 // builds and runs it; it is no test of ctest's.
 #include "AccountSupport.h"
 #include "AddressSupport.h"
+#include "Clock.h"
 #include "CommonAddressViewController.h"
 #include "ConfirmOrderViewController.h"
 #include "CustomAnnotationView.h"
@@ -22,20 +23,18 @@
 #include "RefreshFooterView.h"
 #include "RefreshHeaderView.h"
 #include "ResourcePageViewController.h"
+#include "SampleData.h"
 #include "ServiceDetailViewController.h"
 #include "SignInRecord.h"
 #include "StatequeryViewController.h"
 #include "Storyboard.h"
+#include "StreetMap.h"
 #include "ToolViewController.h"
 #include "WebView.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
-#include <QPainter>
-#include <QPainterPath>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,99 +57,9 @@ bool hudEnded(AppHarness& h) {
     return h.waitFor([] { return ProgressHUD::kind() != ProgressHUD::Kind::Status; });
 }
 
-// A street map's tile, drawn from the tile's place in the world so that roads, blocks and the
-// river run on across tile edges: it stands in for a real map server's tiles.
-QByteArray streetTile(int z, int x, int y) {
-    constexpr int size = 256;
-    const double left = double(x) * size, top = double(y) * size;
-    auto hash = [z](qint64 a, qint64 b) {
-        quint64 v = quint64(a) * 0x9E3779B97F4A7C15ull ^ quint64(b) * 0xC2B2AE3D27D4EB4Full ^ quint64(z);
-        v ^= v >> 29;
-        return quint32(v * 0xBF58476D1CE4E5B9ull >> 32);
-    };
-    // A road every 48 pixels or so, each line shifted and weighted by its own hash.
-    constexpr int spacing = 48;
-    auto lineAt = [&](qint64 k, int axis) { return double(k * spacing) + double(hash(k, axis) % 16) - 8; };
-    auto major = [&](qint64 k, int axis) { return hash(k, axis + 7) % 4 == 0; };
-    // The world's pixel row of a latitude at this zoom (Web Mercator).
-    auto rowOf = [z](double latitude) {
-        const double phi = latitude * M_PI / 180;
-        return (1 - std::log(std::tan(phi) + 1 / std::cos(phi)) / M_PI) / 2 * size * std::pow(2.0, z);
-    };
-
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(QColor(242, 239, 233));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-left, -top);
-    const qint64 k0x = qint64(left) / spacing - 1, k0y = qint64(top) / spacing - 1;
-    constexpr int lines = size / spacing + 3;
-    // A river winding across from west to east, south of the point the pictures show; no
-    // building stands in it and no street runs along it.
-    const double riverRow = rowOf(30.2525);
-    auto riverAt = [riverRow](double px) { return riverRow + 14 * std::sin(px / 90.0); };
-    constexpr double riverWidth = 16;
-    // Blocks: parks, and built-up blocks with a few buildings each, by the block's hash.
-    for (qint64 i = k0x; i < k0x + lines; ++i)
-        for (qint64 j = k0y; j < k0y + lines; ++j) {
-            const QRectF block =
-                QRectF(QPointF(lineAt(i, 0), lineAt(j, 1)), QPointF(lineAt(i + 1, 0), lineAt(j + 1, 1)))
-                    .adjusted(5, 5, -5, -5);
-            const quint32 kind = hash(i * 31 + 5, j * 17 + 3);
-            if (kind % 7 == 0) {
-                p.fillRect(block, QColor(205, 235, 176));
-                continue;
-            }
-            if (kind % 7 > 4) continue;
-            const double w = block.width() / 2, hgt = block.height() / 2;
-            for (int c = 0; c < 4; ++c) {
-                if ((kind >> (c + 3)) % 4 == 0) continue;
-                const QRectF cell(block.left() + (c % 2) * w, block.top() + (c / 2) * hgt, w, hgt);
-                const double river = riverAt(cell.center().x());
-                if (cell.bottom() > river - riverWidth && cell.top() < river + riverWidth) continue;
-                p.fillRect(cell.adjusted(3, 3, -3, -3), QColor(217, 208, 201));
-            }
-        }
-    QPainterPath river;
-    river.moveTo(left - 64, riverAt(left - 64));
-    for (double px = left - 60; px <= left + size + 64; px += 4)
-        river.lineTo(px, riverAt(px));
-    p.setPen(QPen(QColor(170, 211, 223), riverWidth, Qt::SolidLine, Qt::RoundCap));
-    p.drawPath(river);
-    // Road casings first, then the roads, so crossings join cleanly.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int axis = 0; axis < 2; ++axis) {
-            const qint64 k0 = axis == 0 ? k0x : k0y;
-            for (qint64 k = k0; k < k0 + lines; ++k) {
-                const bool big = major(k, axis);
-                const double width = (big ? 7 : 4) + (pass == 0 ? 2 : 0);
-                const QColor colour = pass == 0 ? QColor(200, 194, 186)
-                                      : big     ? QColor(252, 214, 164)
-                                                : Qt::white;
-                p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
-                const double at = lineAt(k, axis);
-                if (axis == 1 && std::abs(at - riverRow) < 14 + riverWidth) continue;
-                if (axis == 0)
-                    p.drawLine(QPointF(at, top - 8), QPointF(at, top + size + 8));
-                else
-                    p.drawLine(QPointF(left - 8, at), QPointF(left + size + 8, at));
-            }
-        }
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray trackingAnswer(const QString& code, const QList<std::pair<QString, QString>>& steps) {
-    QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QueryResponse><Orders><Order><BillCode>" +
-                  code + "</BillCode><Steps>";
-    for (const auto& [time, remark] : steps)
-        xml += "<Step><AcceptTime>" + time + "</AcceptTime><Remark>" + remark +
-               "</Remark><Status>2</Status></Step>";
-    return (xml + "</Steps></Order></Orders></QueryResponse>").toUtf8();
+// The member's sent waybills, dated from the harness's day.
+QList<SampleData::Waybill> sentWaybills() {
+    return SampleData::sentWaybills(Clock::now().date());
 }
 
 // The order form filled in: the default sender, a receiver from the book, goods, weight and
@@ -185,22 +94,16 @@ TEST(Screens, Home) {
 
 TEST(Screens, TrackingDetail) {
     FirmServices services;
-    const QString code = "7700123456";
-    services.tracking.reply("billQuery.do", 200, "text/xml",
-                            trackingAnswer(code, {{"2026-12-10 16:42:08", "【杭州西湖网点】已揽收"},
-                                                  {"2026-12-10 21:15:33", "已发往上海转运中心"},
-                                                  {"2026-12-11 04:08:51", "到达上海转运中心"},
-                                                  {"2026-12-11 06:30:12", "已发往上海浦东新区张江网点"},
-                                                  {"2026-12-12 08:02:45", "【张江网点】王师傅正在派件"},
-                                                  {"2026-12-12 11:26:10", "已签收，签收人：前台"}}));
     AppHarness h;
+    const SampleData::Waybill waybill = sentWaybills().at(3); // signed for, after six steps
+    services.tracking.reply("billQuery.do", 200, "text/xml", SampleData::trackingAnswer(waybill.code, waybill.steps));
     IndexViewController* home = HomeSupport::home(h);
     ASSERT_NE(home, nullptr);
-    h.type(home->searchTextFd, code);
+    h.type(home->searchTextFd, waybill.code);
     h.tap(home->queryBtn);
     auto* detail = h.visible<ExpressDetailViewController>();
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(h.waitFor([detail] { return detail->dataSourceArray.size() == 6; }));
+    ASSERT_TRUE(h.waitFor([&] { return detail->dataSourceArray.size() == waybill.steps.size(); }));
     ASSERT_TRUE(hudEnded(h));
     keep(h, "tracking-detail");
 }
@@ -251,18 +154,11 @@ TEST(Screens, AddressBook) {
     AppHarness h(AccountSupport::unlaunched());
     AccountSupport::launchPastGuide(h);
     AddressSupport::signIn();
-    const struct {
-        const char *name, *mobile, *county, *address;
-    } people[] = {
-        {"王建国", "13700000001", "西湖区", "文三路 90 号东部软件园 2 号楼"},
-        {"李晓梅", "13611112222", "上城区", "解放路 128 号"},
-        {"陈大文", "13955556666", "拱墅区", "湖墅南路 56 号 3 单元 502 室"},
-        {"周敏", "18800001234", "滨江区", "江南大道 3850 号"},
-    };
+    const QList<SampleData::Contact> people = SampleData::addressBook();
     QJsonArray entries;
-    for (int i = 0; i < 4; ++i) {
-        QJsonObject entry = AddressSupport::entry(QString::number(i + 1), people[i].name, people[i].county,
-                                                  people[i].address);
+    for (int i = 0; i < people.size(); ++i) {
+        QJsonObject entry =
+            AddressSupport::entry(QString::number(i + 1), people[i].name, people[i].countyName, people[i].address);
         entry["mobile"] = people[i].mobile;
         entry["isDefault"] = i == 0;
         entries.append(entry);
@@ -286,32 +182,23 @@ TEST(Screens, AddressBook) {
 
 TEST(Screens, StatusList) {
     FirmServices services;
-    const struct {
-        const char *code, *status, *time, *to;
-    } rows[] = {
-        {"7700126044", "已揽收", "2026-12-14 09:05:30", "江苏省南京市鼓楼区中山路 18 号"},
-        {"7700125317", "运输中", "2026-12-13 19:12:47", "广东省广州市天河区体育西路 103 号"},
-        {"7700124890", "派送中", "2026-12-13 08:40:02", "北京市海淀区中关村大街 1 号"},
-        {"7700123456", "已签收", "2026-12-12 11:26:10", "上海市浦东新区张江路 88 号"},
-        {"7700119982", "已签收", "2026-12-08 15:31:09", "浙江省宁波市海曙区中山西路 2 号"},
-        {"7700118735", "已签收", "2026-12-05 10:02:56", "四川省成都市锦江区春熙路 9 号"},
-    };
+    AppHarness h;
+    const QList<SampleData::Waybill> rows = sentWaybills().mid(0, 6);
     QJsonArray list;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < rows.size(); ++i)
         list.append(QJsonObject{{"RowNumber", i + 1},
                                 {"billcode", rows[i].code},
                                 {"status", rows[i].status},
-                                {"accepttime", rows[i].time},
-                                {"sendaddress", "浙江省杭州市西湖区文三路 90 号"},
-                                {"acceptaddress", rows[i].to}});
+                                {"accepttime", rows[i].time()},
+                                {"sendaddress", rows[i].sendAddress},
+                                {"acceptaddress", rows[i].acceptAddress}});
     services.main.replyJson("Order/PhoneList.ashx", ListScreenSupport::listAnswer(list));
-    AppHarness h;
     ListScreenSupport::signIn();
     h.tap(HomeSupport::home(h)->itemButtons.at(0));
     auto* screen = h.visible<StatequeryViewController>();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(h.waitFor([screen] {
-        return screen->stateQueryArray.size() == 6 && !screen->refreshHeader->isRefreshing() &&
+    ASSERT_TRUE(h.waitFor([&] {
+        return screen->stateQueryArray.size() == rows.size() && !screen->refreshHeader->isRefreshing() &&
                !screen->refreshFooter->isRefreshing();
     }));
     keep(h, "status-list");
@@ -325,7 +212,7 @@ TEST(Screens, ServicePoint) {
         const QStringList zxy = QString(r.operation).remove(".png").split('/');
         FirmService::Answer a;
         a.contentType = "image/png";
-        a.body = streetTile(zxy.value(0).toInt(), zxy.value(1).toInt(), zxy.value(2).toInt());
+        a.body = StreetMap::tilePng(zxy.value(0).toInt(), zxy.value(1).toInt(), zxy.value(2).toInt());
         return a;
     });
     services.main.replyJson("Site/IsFocus.ashx", PointsSupport::refusal("未关注", 0));

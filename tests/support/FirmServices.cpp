@@ -63,6 +63,7 @@ struct FirmService::State {
     quint64 releaseGeneration = 0;
     QMap<QString, Reply> standing;
     FirmService::Responder fallback;
+    FirmService::AnswerWatcher watcher;
     QMap<QString, std::deque<Reply>> once;
     QList<WireRequest> recorded;
 
@@ -123,12 +124,20 @@ struct FirmService::State {
             for (const auto& [name, value] : answer.headers)
                 res.set_header(name.toStdString(), value.toStdString());
         }
+        FirmService::AnswerWatcher watch;
+        {
+            std::lock_guard lock(mutex);
+            watch = watcher;
+        }
         if (reply.behaviour == Reply::Behaviour::NeverAnswer) {
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] { return stopping || releaseGeneration != generation; });
             res.status = 503;
+            lock.unlock();
+            if (watch) watch(w, res.status);
             return;
         }
+        if (watch) watch(w, reply.status);
         if (reply.delayMs > 0) {
             std::unique_lock lock(mutex);
             wake.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [&] { return stopping; });
@@ -182,6 +191,13 @@ bool FirmService::start() {
         s.port = s.server.bind_to_any_port(host);
         if (s.port <= 0) return false;
     } else {
+        // A fixed port is this server's alone. The library's default (SO_REUSEPORT) would let a
+        // second server bind beside it and take half of its connections; SO_REUSEADDR still
+        // takes the port again while closed connections linger.
+        s.server.set_socket_options([](int sock) {
+            const int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         if (!s.server.bind_to_port(host, s.requestedPort)) return false;
         s.port = s.requestedPort;
     }
@@ -239,6 +255,11 @@ void FirmService::replyBy(const QString& operation, Responder responder) {
 void FirmService::replyByDefault(Responder responder) {
     std::lock_guard lock(state_->mutex);
     state_->fallback = std::move(responder);
+}
+
+void FirmService::watchAnswers(AnswerWatcher watcher) {
+    std::lock_guard lock(state_->mutex);
+    state_->watcher = std::move(watcher);
 }
 
 void FirmService::replyOnce(const QString& operation, int status, const QString& contentType,
@@ -306,21 +327,29 @@ void FirmService::clearRequests() {
     state_->recorded.clear();
 }
 
-FirmServices::FirmServices()
-    : main(QStringLiteral("/Invoke/"), TestEnv::loopbackAddress(), 0),
-      tracking(QStringLiteral("/TaoBaoInterfaceCod/"), TestEnv::loopbackAddress(), 7989),
-      lookup(QStringLiteral("/"), TestEnv::loopbackAddress(), 0) {
-    const bool mainUp = main.start();
-    const bool trackingUp = tracking.start();
-    const bool lookupUp = lookup.start();
-    EXPECT_TRUE(mainUp) << "main service did not start on " << TestEnv::loopbackAddress().toStdString();
-    EXPECT_TRUE(trackingUp) << "tracking service did not start on "
-                            << TestEnv::loopbackAddress().toStdString() << ":7989";
-    EXPECT_TRUE(lookupUp) << "lookup service did not start";
-    started_ = mainUp && trackingUp && lookupUp;
-    Settings::set(QStringLiteral("main_host"), main.hostAndPort());
-    Settings::set(QStringLiteral("tracking_host"), tracking.address());
-    Settings::set(QStringLiteral("lookup_host"), lookup.hostAndPort());
+FirmServices::FirmServices() : FirmServices(TestEnv::loopbackAddress()) {
+    EXPECT_TRUE(started_) << failure_.toStdString();
+    for (auto [key, value] : settings().asKeyValueRange())
+        Settings::set(key, value);
+}
+
+FirmServices::FirmServices(const QString& address)
+    : main(QStringLiteral("/Invoke/"), address, 0),
+      tracking(QStringLiteral("/TaoBaoInterfaceCod/"), address, 7989),
+      lookup(QStringLiteral("/"), address, 0) {
+    QStringList down;
+    if (!main.start()) down << QStringLiteral("the main service on %1").arg(address);
+    if (!tracking.start()) down << QStringLiteral("the tracking service on %1:7989").arg(address);
+    if (!lookup.start()) down << QStringLiteral("the lookup service on %1").arg(address);
+    started_ = down.isEmpty();
+    if (!started_) failure_ = down.join(QStringLiteral(", ")) + QStringLiteral(" did not start");
+}
+
+QMap<QString, QString> FirmServices::settings() const {
+    // The tracking service's port is fixed in the app: only its host is a setting.
+    return {{QStringLiteral("main_host"), main.hostAndPort()},
+            {QStringLiteral("tracking_host"), tracking.address()},
+            {QStringLiteral("lookup_host"), lookup.hostAndPort()}};
 }
 
 FirmServices::~FirmServices() {

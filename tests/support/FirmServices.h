@@ -68,6 +68,11 @@ public:
     // The reply for every operation that has none of its own (a tile server's many paths).
     void replyByDefault(Responder responder);
 
+    // Hears of every answer as it goes out (on the server's thread): the request and the
+    // status it got, so a whole set of services can tell which requests went unanswered.
+    using AnswerWatcher = std::function<void(const WireRequest&, int status)>;
+    void watchAnswers(AnswerWatcher watcher);
+
     // The standing reply for an operation, replacing any earlier one.
     void reply(const QString& operation, int status, const QString& contentType, const QByteArray& body,
                int delayMs = 0);
@@ -101,13 +106,15 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The firm's three services for a test: the main service (any port, under "/Invoke/"),
-// the tracking service (port 7989, under "/TaoBaoInterfaceCod/") and the store lookup
-// service ("/lookup", operation "lookup"), all on TestEnv::loopbackAddress(). Starting them
-// points the app's settings "main_host", "tracking_host" and "lookup_host" at them.
+// The firm's three services: the main service (any port, under "/Invoke/"), the tracking
+// service (port 7989, under "/TaoBaoInterfaceCod/") and the store lookup service ("/lookup",
+// operation "lookup"). A test's are on TestEnv::loopbackAddress(), and starting them points
+// the app's settings "main_host", "tracking_host" and "lookup_host" at them.
 class FirmServices {
 public:
     FirmServices();
+    // On `address`, leaving this process's settings alone (a stand-in for another process).
+    explicit FirmServices(const QString& address);
     ~FirmServices();
 
     FirmService main;
@@ -115,7 +122,12 @@ public:
     FirmService lookup;
 
     bool started() const { return started_; }
+    // Why they did not all start; empty when they did.
+    QString failure() const { return failure_; }
+    // The app's settings that point it at these services, by key.
+    QMap<QString, QString> settings() const;
 
 private:
     bool started_ = false;
+    QString failure_;
 };

@@ -9,18 +9,21 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-MapServers::MapServers()
-    : tiles(QStringLiteral("/tiles/"), TestEnv::loopbackAddress(), 0),
-      geocoder(QStringLiteral("/"), TestEnv::loopbackAddress(), 0) {
+MapServers::MapServers() : MapServers(TestEnv::loopbackAddress()) {
+    EXPECT_TRUE(tiles.isRunning()) << "tile server did not start";
+    EXPECT_TRUE(geocoder.isRunning()) << "geocoder did not start";
+    for (auto [key, value] : settings().asKeyValueRange())
+        Settings::set(key, value);
+    ownsTiles_ = true;
+    MapTileLoader::shared().reset();
+    MapTileCache::shared().clearDisk();
+}
+
+MapServers::MapServers(const QString& address)
+    : tiles(QStringLiteral("/tiles/"), address, 0), geocoder(QStringLiteral("/"), address, 0) {
     const bool tilesUp = tiles.start();
     const bool geocoderUp = geocoder.start();
-    EXPECT_TRUE(tilesUp) << "tile server did not start";
-    EXPECT_TRUE(geocoderUp) << "geocoder did not start";
     started_ = tilesUp && geocoderUp;
-    Settings::set(QStringLiteral("map_tile_url"),
-                  QStringLiteral("http://%1/tiles/{z}/{x}/{y}.png").arg(tiles.hostAndPort()));
-    Settings::set(QStringLiteral("geocoder_host"), QStringLiteral("http://%1").arg(geocoder.hostAndPort()));
-    Settings::set(QStringLiteral("location_source"), QStringLiteral("none"));
     tiles.replyByDefault([](const WireRequest& r) {
         const QStringList parts = QString(r.operation).remove(QStringLiteral(".png")).split(QLatin1Char('/'));
         FirmService::Answer a;
@@ -34,14 +37,19 @@ MapServers::MapServers()
         a.body = tilePng(parts[1].toInt(), parts[2].toInt());
         return a;
     });
-    MapTileLoader::shared().reset();
-    MapTileCache::shared().clearDisk();
+}
+
+QMap<QString, QString> MapServers::settings() const {
+    return {{QStringLiteral("map_tile_url"), QStringLiteral("http://%1/tiles/{z}/{x}/{y}.png").arg(tiles.hostAndPort())},
+            {QStringLiteral("geocoder_host"), QStringLiteral("http://%1").arg(geocoder.hostAndPort())},
+            // Maps show what the servers give, never a position of the machine's.
+            {QStringLiteral("location_source"), QStringLiteral("none")}};
 }
 
 MapServers::~MapServers() {
     tiles.stop();
     geocoder.stop();
-    MapTileLoader::shared().reset();
+    if (ownsTiles_) MapTileLoader::shared().reset();
 }
 
 QColor MapServers::tileColour(int x, int y) {

@@ -6,17 +6,22 @@
 #include <QJsonObject>
 
 // A tile server ("/tiles/{z}/{x}/{y}.png": a small PNG per tile, its colour telling x and
-// y apart) and a geocoder ("/search") on this process's loopback address. Starting them
-// points the settings "map_tile_url" and "geocoder_host" at them, turns the system's
-// position source off and starts each test with the tile loader's memory empty.
+// y apart) and a geocoder ("/search"). A test's are on this process's loopback address, and
+// starting them points the settings "map_tile_url" and "geocoder_host" at them, turns the
+// system's position source off and starts each test with the tile loader's memory empty.
 class MapServers {
 public:
     MapServers();
+    // On `address`, leaving this process's settings and tile caches alone (a stand-in for
+    // another process).
+    explicit MapServers(const QString& address);
     ~MapServers();
 
     FirmService tiles;
     FirmService geocoder;
     bool started() const { return started_; }
+    // The app's settings that point it at these servers, by key.
+    QMap<QString, QString> settings() const;
 
     // The PNG the tile server gives for a tile.
     static QByteArray tilePng(int x, int y);
@@ -27,4 +32,5 @@ public:
 
 private:
     bool started_ = false;
+    bool ownsTiles_ = false; // the app's tiles in this process came from these servers
 };

@@ -24,19 +24,21 @@ struct PushService::State {
     FirmService service{kPrefix, TestEnv::loopbackAddress(), 0};
 };
 
-PushService::PushService() : state_(std::make_unique<State>()) {
-    const QString expectedKey = Settings::value("push_api_key");
-    state_->service.replyBy(kBind, [expectedKey](const WireRequest& r) {
+FirmService::Responder PushService::bindResponder(const QString& expectedKey, const Ids& ids) {
+    return [expectedKey, ids](const WireRequest& r) {
         if (r.method != "POST") return notFound();
         if (r.form.value("api_key") != expectedKey)
             return jsonAnswer({{"error_code", 30603}, {"error_msg", "wrong api key"}}, 401);
-        const Ids ids = defaultIds();
         return jsonAnswer({{"app_id", ids.appId},
                            {"user_id", ids.userId},
                            {"channel_id", ids.channelId},
                            {"error_code", 0}},
                           200);
-    });
+    };
+}
+
+PushService::PushService() : state_(std::make_unique<State>()) {
+    state_->service.replyBy(kBind, bindResponder(Settings::value("push_api_key")));
     EXPECT_TRUE(state_->service.start())
         << "push service could not start on " << TestEnv::loopbackAddress().toStdString();
     Settings::set("push_host", hostAndPort());

@@ -22,6 +22,9 @@ public:
 
     PushService();
     ~PushService();
+
+    // How the service answers a bind (at bindPath) until scripted otherwise, as said above.
+    static FirmService::Responder bindResponder(const QString& expectedKey, const Ids& ids = defaultIds());
     PushService(const PushService&) = delete;
     PushService& operator=(const PushService&) = delete;
 
