@@ -2,6 +2,7 @@
 // its loopback address, with the real app walked along the roads a demo user takes: every
 // request answered (none unknown or refused), no error on screen.
 #include "AccountSupport.h"
+#include "ActiveNewsViewController.h"
 #include "AddAddressViewController.h"
 #include "CommonAddressViewController.h"
 #include "CustomAnnotationView.h"
@@ -9,6 +10,7 @@
 #include "DemoServices.h"
 #include "ExpressDetailViewController.h"
 #include "HomeSupport.h"
+#include "HttpClient.h"
 #include "LoginViewController.h"
 #include "MD5.h"
 #include "MapTileCache.h"
@@ -360,4 +362,26 @@ TEST_F(Demo, EveryOperationOfTheAppIsAcceptedAndAnUnknownOneShows) {
 
     EXPECT_FALSE(post("Nope.ashx", {}));
     expectedMisses = {"POST /Invoke/Nope.ashx -> 404"};
+}
+
+// The carousel's three activity-news pages come from the stand-in too, each a page of its own.
+TEST_F(Demo, TheActivityNewsPagesAreServed) {
+    QSet<QByteArray> pages;
+    for (const char* type : {"1", "2", "3"}) {
+        const QUrl url = ActiveNewsViewController::addressForType(type);
+        SCOPED_TRACE(url.toString().toStdString());
+        EXPECT_EQ(url.host(), services.address());
+        auto page = std::make_shared<std::optional<QByteArray>>();
+        auto failed = std::make_shared<bool>(false);
+        HttpClient client;
+        client.setAnswerKind(HttpClient::AnswerKind::Bytes);
+        client.GET(
+            url.toString(), {}, [page](const HttpAnswer& answer) { *page = answer.response.body; },
+            [failed](const HttpError&) { *failed = true; });
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return page->has_value() || *failed; }));
+        ASSERT_TRUE(page->has_value());
+        EXPECT_TRUE((*page)->contains("<title>")) << (*page)->toStdString();
+        pages.insert(**page);
+    }
+    EXPECT_EQ(pages.size(), 3);
 }

@@ -17,6 +17,30 @@ namespace {
 
 using Answer = FirmService::Answer;
 
+// The activity-news pages the home screen's carousel opens, one per kind of page the firm has.
+const struct NewsPage {
+    const char* name;
+    const char* setting;
+    const char* title;
+    const char* text;
+} newsPages[] = {
+    {"home.html", "news_home_url", "汐垣快递", "汐垣快递，连接城乡每一个角落。寄件、查件、网点查询，尽在掌中。"},
+    {"post.html", "news_post_url", "冬季寄递提示",
+     "进入冬季，部分地区有降雪。易碎、怕冻物品请加强包装，我们将尽力按时送达。"},
+    {"story.html", "news_story_url", "快递员的一天",
+     "清晨六点，网点的分拣线已经开始运转。这是一位汐垣快递员平凡而忙碌的一天。"},
+};
+
+QByteArray newsPage(const NewsPage& page) {
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                          "<meta name=\"viewport\" content=\"width=device-width\"><title>%1</title></head>"
+                          "<body style=\"font-family: sans-serif; margin: 16px; color: #333\">"
+                          "<h2 style=\"color: #d9232e\">%1</h2><p style=\"line-height: 1.6\">%2</p>"
+                          "<p style=\"color: #999; font-size: 13px\">示例页面，仅供演示</p></body></html>")
+        .arg(QString::fromUtf8(page.title), QString::fromUtf8(page.text))
+        .toUtf8();
+}
+
 Answer json(const QJsonValue& value) {
     const QByteArray body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -57,8 +81,15 @@ bool wellFormedMobile(const QString& mobile) {
 
 DemoServices::DemoServices(const QString& address, const QDate& today)
     : address_(address), firm_(address), maps_(address), push_(QStringLiteral("/"), address, 0),
-      state_(std::make_shared<State>(today)) {
+      news_(QStringLiteral("/news/"), address, 0), state_(std::make_shared<State>(today)) {
     pushUp_ = push_.start();
+    for (const NewsPage& page : newsPages) {
+        const QByteArray html = newsPage(page);
+        news_.replyBy(QString::fromLatin1(page.name), [html](const WireRequest&) {
+            return Answer{200, QStringLiteral("text/html"), html, {}};
+        });
+    }
+    newsUp_ = news_.start();
     {
         // The member a demo signs in as, known from the start with a nickname and points.
         std::lock_guard lock(state_->mutex);
@@ -110,7 +141,7 @@ DemoServices::DemoServices(const QString& address, const QDate& today)
 
     // Whatever goes unanswered shows, as it comes.
     for (FirmService* service :
-         {&firm_.main, &firm_.tracking, &firm_.lookup, &maps_.tiles, &maps_.geocoder, &push_})
+         {&firm_.main, &firm_.tracking, &firm_.lookup, &maps_.tiles, &maps_.geocoder, &push_, &news_})
         service->watchAnswers([state = state_](const WireRequest& r, int status) {
             if (status < 400) return;
             const QString miss = QStringLiteral("%1 %2 -> %3").arg(r.method, r.target).arg(status);
@@ -128,16 +159,18 @@ DemoServices::~DemoServices() {
     maps_.tiles.stop();
     maps_.geocoder.stop();
     push_.stop();
+    news_.stop();
 }
 
 bool DemoServices::started() const {
-    return firm_.started() && maps_.started() && pushUp_;
+    return firm_.started() && maps_.started() && pushUp_ && newsUp_;
 }
 
 QString DemoServices::failure() const {
     if (!firm_.failure().isEmpty()) return firm_.failure();
     if (!maps_.started()) return QStringLiteral("the map servers on %1 did not start").arg(address_);
     if (!pushUp_) return QStringLiteral("the push service on %1 did not start").arg(address_);
+    if (!newsUp_) return QStringLiteral("the news pages on %1 did not start").arg(address_);
     return QString();
 }
 
@@ -145,6 +178,9 @@ QMap<QString, QString> DemoServices::appSettings() const {
     QMap<QString, QString> settings = firm_.settings();
     settings.insert(maps_.settings());
     settings.insert(QStringLiteral("push_host"), push_.hostAndPort());
+    for (const NewsPage& page : newsPages)
+        settings.insert(QString::fromLatin1(page.setting),
+                        QStringLiteral("http://%1/news/%2").arg(news_.hostAndPort(), QString::fromLatin1(page.name)));
     return settings;
 }
 

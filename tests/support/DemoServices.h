@@ -9,8 +9,8 @@
 #include <memory>
 
 // A stand-in of all the firm's services with sample data, on one loopback address: the main
-// service, tracking, the store lookup, the push service, a tile server drawing street maps
-// and a geocoder. It answers every operation the app calls as the firm's services would,
+// service, tracking, the store lookup, the push service, a tile server drawing street maps,
+// a geocoder and the three activity-news pages. It answers every operation the app calls as the firm's services would,
 // and keeps what a member changes (address book, followed points, nickname, notice
 // settings, phone number) for as long as it runs. Any member signs in with any well-formed
 // number and any password; each starts with the same sample waybills and address book.
@@ -45,5 +45,7 @@ private:
     MapServers maps_;
     FirmService push_;
     bool pushUp_ = false;
+    FirmService news_;
+    bool newsUp_ = false;
     std::shared_ptr<State> state_;
 };
