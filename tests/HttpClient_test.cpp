@@ -1,11 +1,14 @@
 #include "FirmServices.h"
 #include "HttpClient.h"
 #include "HttpResponseParser.h"
+#include "Log.h"
+#include "LogFormat.h"
 #include "LoopbackProxy.h"
 #include "RawLoopbackServer.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -29,6 +32,12 @@ struct ParseCase {
 // bytes were cut up.
 TEST(HttpResponseParser, ReadsEachFramingAndRefusesWhatNoServerSends) {
     const QByteArray big(2000, 'b');
+    // "hello" in one chunk behind the given size line, and the given trailer lines.
+    const auto chunked = [](const QByteArray& sizeLine, const QByteArray& trailers = {}) {
+        return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + sizeLine + "\r\nhello\r\n0\r\n" +
+               trailers + "\r\n";
+    };
+    const qsizetype framing = HttpResponseParser::maximumFramingLine;
     const ParseCase cases[] = {
         {"content length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello and more", false,
          State::Complete, 200, "hello"},
@@ -74,6 +83,45 @@ TEST(HttpResponseParser, ReadsEachFramingAndRefusesWhatNoServerSends) {
          State::Malformed,
          200,
          {}},
+        {"blanks and an extension after a chunk size", chunked("5 \t;name=value"), false, State::Complete,
+         200, "hello"},
+        {"blanks after a chunk size", chunked("5\t "), false, State::Complete, 200, "hello"},
+        {"a chunk size in capitals",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0A\r\nhellohello\r\n0\r\n\r\n", false,
+         State::Complete, 200, "hellohello"},
+        // Only hex digits, blanks and an extension: a reader that skips what follows a
+        // leading zero, or stops at a NUL, reads another size than one that does not.
+        {"a blank between the digits of a chunk size", chunked("0 5"), false, State::Malformed, 200, {}},
+        {"a tab between the digits of a chunk size", chunked("00\t5"), false, State::Malformed, 200, {}},
+        {"a vertical tab between the digits of a chunk size",
+         chunked("0\v5"),
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"a NUL after a chunk size", chunked(QByteArrayLiteral("5\0zz")), false, State::Malformed, 200, {}},
+        {"a blank before a chunk size", chunked(" 5"), false, State::Malformed, 200, {}},
+        {"a sign before a chunk size", chunked("+5"), false, State::Malformed, 200, {}},
+        {"a hex prefix on a chunk size", chunked("0x5"), false, State::Malformed, 200, {}},
+        {"no chunk size before an extension", chunked(";x"), false, State::Malformed, 200, {}},
+        // A framing line of the limit is read whatever pieces it comes in, even when cut
+        // right after its carriage return.
+        {"a chunk-size line of the framing limit", chunked("5;" + QByteArray(framing - 2, 'x')), false,
+         State::Complete, 200, "hello"},
+        {"a chunk-size line past the framing limit",
+         chunked("5;" + QByteArray(framing - 1, 'x')),
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"a trailer line of the framing limit", chunked("5", "T: " + QByteArray(framing - 3, 't') + "\r\n"),
+         false, State::Complete, 200, "hello"},
+        {"a trailer line past the framing limit",
+         chunked("5", "T: " + QByteArray(framing - 2, 't') + "\r\n"),
+         false,
+         State::Malformed,
+         200,
+         {}},
         {"a NUL in a header value",
          QByteArrayLiteral(
              "HTTP/1.1 200 OK\r\nContent-Type: application/json\0evil\r\nContent-Length: 2\r\n\r\n{}"),
@@ -104,6 +152,31 @@ TEST(HttpResponseParser, ReadsEachFramingAndRefusesWhatNoServerSends) {
          State::Complete, 200, "ok"},
         {"unknown transfer coding",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        // Transfer-Encoding fields make one list: two fields are read as the one that joins them.
+        {"a coding before chunked in one field",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"a coding before chunked in two fields",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\ntransfer-encoding: chunked\r\n\r\n0\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"chunked twice in one field",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n",
+         false,
+         State::Malformed,
+         200,
+         {}},
+        {"chunked twice in two fields",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
          false,
          State::Malformed,
          200,
@@ -332,16 +405,27 @@ TEST_F(HttpClientTest, AHeaderValueCannotAddLinesOfItsOwn) {
     EXPECT_EQ(server.lastRequest().header("X-Plain"), "kept");
 }
 
+bool holdsControlCharacter(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+    });
+}
+
 // Answers no server library would send, over a real connection: what the parser refuses
 // reaches the caller with its reason, and what it now reads arrives whole. Any content type
-// is accepted, so only the parser stands between the head and the caller.
-TEST(HttpClientRawAnswers, ControlBytesInAHeadAreRefusedAndZeroPaddedChunkSizesRead) {
+// is accepted, so only the parser and the JSON reader stand between the head and the caller.
+// Whatever the peer put in its answer, the line the app logs for it stays one whole line
+// with no control character, naming status and address.
+TEST(HttpClientRawAnswers, ControlBytesInAHeadAreRefusedOrEscapedAndZeroPaddedChunkSizesRead) {
     struct Case {
         const char* name;
         QByteArray wire;
         QByteArray body; // when answered
         QString refusal; // the reason, when refused
+        HttpError::Kind kind = HttpError::Kind::CannotDecode;
+        int status = 0;
     };
+    const QByteArray controls = "{\"m\":\"\\u001b[2J\\r\\u0000\\u009b\\u007f\xc2\x9b\"}";
     const Case cases[] = {
         {"a NUL in the content type",
          QByteArrayLiteral(
@@ -358,6 +442,32 @@ TEST(HttpClientRawAnswers, ControlBytesInAHeadAreRefusedAndZeroPaddedChunkSizesR
          "0000000000000000000000002\r\n{}\r\n00000000000000000\r\n\r\n",
          "{}",
          {}},
+        {"a blank inside a chunk size",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "0 2\r\n{}\r\n0\r\n\r\n",
+         {},
+         "malformed chunk size"},
+        // The phrase is only text: the status still counts, its control bytes are escaped.
+        {"escapes, a bare carriage return and a NUL in a refusing status's phrase",
+         QByteArrayLiteral("HTTP/1.1 502 \x1b]0;owned\x07"
+                           "Bad\rGate\0way\x9b"
+                           "2J\r\nContent-Length: 0\r\n\r\n"),
+         {},
+         "\\x1B]0;owned\\x07bad\\x0Dgate\\x00way\\x9B2j",
+         HttpError::Kind::BadStatus,
+         502},
+        {"C1 controls in a charset the JSON reader quotes",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=\x9b\x85x\r\nContent-Length: "
+         "2\r\n\r\n{}",
+         {},
+         "unsupported character set \"\\x9B\\x85x\"",
+         HttpError::Kind::CannotDecode,
+         200},
+        {"controls in JSON texts, escaped there or not",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+             QByteArray::number(controls.size()) + "\r\n\r\n" + controls,
+         controls,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,16 +476,29 @@ TEST(HttpClientRawAnswers, ControlBytesInAHeadAreRefusedAndZeroPaddedChunkSizesR
         ASSERT_TRUE(server.isListening());
         server.setRawAnswer(c.wire);
         HttpClient client;
-        client.setAnswerKind(HttpClient::AnswerKind::Bytes);
-        auto result = fetch(client, "http://" + server.hostAndPort() + "/raw");
+        const QString address = "http://" + server.hostAndPort() + "/raw";
+        auto result = fetch(client, address);
+        ASSERT_TRUE(result->done());
+        TestEnv::clearLog();
         if (c.refusal.isEmpty()) {
             ASSERT_TRUE(result->answer) << result->error->description().toStdString();
             EXPECT_EQ(result->answer->response.body, c.body);
+            Log::info(LogFormat::describe(result->answer->json));
         } else {
             ASSERT_TRUE(result->error);
-            EXPECT_EQ(result->error->kind(), HttpError::Kind::CannotDecode);
-            EXPECT_EQ(result->error->reason(), c.refusal);
-            EXPECT_EQ(result->error->statusCode(), 0);
+            EXPECT_EQ(result->error->kind(), c.kind);
+            EXPECT_EQ(result->error->reason().toStdString(), c.refusal.toStdString());
+            EXPECT_EQ(result->error->statusCode(), c.status);
+            Log::info(LogFormat::describe(*result->error));
+        }
+        const QStringList lines = TestEnv::logLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_FALSE(holdsControlCharacter(lines.first())) << lines.first().toStdString();
+        if (result->error) {
+            const QString status =
+                c.kind == HttpError::Kind::BadStatus ? QStringLiteral(" (%1)").arg(c.status) : QString();
+            EXPECT_EQ(lines.first().toStdString(),
+                      ("Request failed: " + c.refusal + status + " [" + address + "]").toStdString());
         }
     }
 }
@@ -684,6 +807,36 @@ TEST_F(HttpClientProxyTest, TheSettingsCredentialsAreGivenToTheProxy) {
     EXPECT_EQ(requests.last().line, "CONNECT secure.example:443 HTTP/1.1");
     EXPECT_EQ(requests.last().authorization, expected);
     EXPECT_EQ(requests.last().status, 200);
+}
+
+// A request made while the program starts, before main makes the application object. With
+// no main thread to answer on, its failure block runs at once, from the call.
+struct EarlyRequest {
+    bool applicationExisted = QCoreApplication::instance() != nullptr;
+    int successes = 0;
+    QList<HttpError> failures;
+    qsizetype failuresDuringTheCall = 0;
+    EarlyRequest() {
+        HttpClient client;
+        client.GET(
+            "http://127.0.0.1:9/early", {}, [this](const HttpAnswer&) { ++successes; },
+            [this](const HttpError& error) { failures << error; });
+        failuresDuringTheCall = failures.size();
+    }
+};
+EarlyRequest earlyRequest;
+
+TEST(HttpClientBeforeTheApplication, ARequestFailsAtOnceAndOnlyOnce) {
+    ASSERT_FALSE(earlyRequest.applicationExisted);
+    // Nothing else is on its way once the application runs.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(earlyRequest.successes, 0);
+    ASSERT_EQ(earlyRequest.failures.size(), 1);
+    EXPECT_EQ(earlyRequest.failuresDuringTheCall, 1);
+    const HttpError& error = earlyRequest.failures.first();
+    EXPECT_EQ(error.kind(), HttpError::Kind::NoConnection);
+    EXPECT_EQ(error.url(), "http://127.0.0.1:9/early");
+    EXPECT_EQ(error.reason(), "the request was made before the application exists");
 }
 
 // Defined last, so it runs last: its request is still out when the application ends. The

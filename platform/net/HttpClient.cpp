@@ -590,6 +590,15 @@ void HttpClient::GET(const QString& url, const QMap<QString, QString>& parameter
 
 void HttpClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
                       const QList<QPair<QString, QString>>& extraHeaders, Success success, Failure failure) {
+    if (!QCoreApplication::instance()) {
+        // There is no main thread to answer on yet, and never may be: the failure is told at
+        // once, from the call, so the caller still hears of its request exactly once.
+        Log::platformError(QStringLiteral("HTTP request to %1 made before the application exists").arg(url));
+        if (failure)
+            failure(HttpError(HttpError::Kind::NoConnection, url,
+                              QStringLiteral("the request was made before the application exists")));
+        return;
+    }
     auto t = std::make_shared<Transfer>();
     t->method = method;
     t->url = url;
@@ -612,10 +621,6 @@ void HttpClient::send(const QByteArray& method, const QString& url, const QByteA
     t->success = std::move(success);
     t->failure = std::move(failure);
 
-    if (!QCoreApplication::instance()) {
-        Log::platformError(QStringLiteral("HTTP request to %1 made before the application exists").arg(url));
-        return;
-    }
     // Transfers, their time-outs and every block belong to the main thread.
     Dispatch::mainAsync([t] { start(t); });
 }

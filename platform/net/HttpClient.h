@@ -34,10 +34,12 @@ struct HttpAnswer {
 //
 // Requests may be started from any thread; their connections all live on the main thread,
 // and every success or failure block is called there, exactly once (either the one or the
-// other), never synchronously from the call. Undoing a content coding and decoding JSON
-// run on the background queue, so no answer holds the main thread. Each request takes a
-// copy of the client's settings when it is made, so changing them never disturbs a request
-// already under way.
+// other), never synchronously from the call. The one exception is a request made before
+// the application object exists: with no main thread to answer on, its failure block is
+// called at once, from the call. Undoing a content coding and decoding JSON run on the
+// background queue, so no answer holds the main thread. Each request takes a copy of the
+// client's settings when it is made, so changing them never disturbs a request already
+// under way.
 //
 // Each request goes out exactly once, on a connection of its own that closes after the
 // answer ("Connection: close"). A connection that fails (refused, reset, closed before the

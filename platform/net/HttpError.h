@@ -16,20 +16,21 @@ public:
     };
 
     HttpError() = default;
-    HttpError(Kind kind, QString url, QString reason, int statusCode = 0)
-        : kind_(kind), url_(std::move(url)), reason_(std::move(reason)), statusCode_(statusCode) {}
+    // The reason may quote the peer (its status phrase, its content type): its control
+    // characters are kept as escapes, so the reason can be shown or logged as it is.
+    HttpError(Kind kind, QString url, const QString& reason, int statusCode = 0);
 
     Kind kind() const { return kind_; }
     // The address asked for.
     QString url() const { return url_; }
     // The HTTP status when an answer head arrived, else 0.
     int statusCode() const { return statusCode_; }
-    // What went wrong, without the address.
+    // What went wrong, without the address; no control character from the network.
     QString reason() const { return reason_; }
     // The body of an answer refused for its status (a peer may explain itself there).
     QByteArray body() const { return body_; }
     void setBody(QByteArray body) { body_ = std::move(body); }
-    // One line for the console log: reason, status and address.
+    // One line for the console log: reason, status and address, no control character in it.
     QString description() const;
 
 private:

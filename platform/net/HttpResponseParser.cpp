@@ -1,17 +1,45 @@
 #include "HttpResponseParser.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
-
-// A line of the chunked framing (size line, trailer field) is never this long in a real answer.
-constexpr qsizetype maximumFramingLine = 8 * 1024;
 
 bool isToken(const QByteArray& name) {
     if (name.isEmpty()) return false;
     for (const char c : name)
         if (c <= 32 || c >= 127 || QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c)) return false;
     return true;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A chunk-size line: hex digits, then only blanks and an extension (";..."), which is not
+// read. Anything else before the extension is refused rather than skipped, so the size we
+// read is the size every other reader of the line reads.
+std::optional<qint64> chunkSize(const QByteArray& line) {
+    qsizetype digits = 0;
+    while (digits < line.size() && hexValue(line.at(digits)) >= 0)
+        ++digits;
+    qsizetype rest = digits;
+    while (rest < line.size() && (line.at(rest) == ' ' || line.at(rest) == '\t'))
+        ++rest;
+    if (digits == 0 || (rest < line.size() && line.at(rest) != ';')) return std::nullopt;
+    // Leading zeros say nothing of the size: only the digits after them are bounded, to what
+    // fits a qint64 with room to spare.
+    qsizetype first = 0;
+    while (first < digits - 1 && line.at(first) == '0')
+        ++first;
+    if (digits - first > 15) return std::nullopt;
+    qint64 size = 0;
+    for (qsizetype i = first; i < digits; ++i)
+        size = size * 16 + hexValue(line.at(i));
+    return size;
 }
 
 } // namespace
@@ -111,7 +139,13 @@ HttpResponseParser::State HttpResponseParser::headEnded() {
         phase_ = Phase::Done;
         return state_ = State::Complete;
     }
-    const QByteArray coding = header("Transfer-Encoding").trimmed().toLower();
+    // Transfer-Encoding fields are one list, as if their values were sent in one field
+    // joined by commas: "gzip" then "chunked" says what "gzip, chunked" says, and is
+    // refused the same way.
+    QList<QByteArray> codings;
+    for (const auto& [name, value] : std::as_const(headers_))
+        if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) codings << value;
+    const QByteArray coding = codings.join(", ").trimmed().toLower();
     if (!coding.isEmpty()) {
         if (coding != "chunked") return fail(State::Malformed, QStringLiteral("unsupported transfer coding"));
         phase_ = Phase::ChunkSize;
@@ -202,7 +236,10 @@ HttpResponseParser::State HttpResponseParser::feed(const QByteArray& bytes) {
         case Phase::Trailers: {
             QByteArray line;
             if (!takeLine(&line)) {
-                if (available > maximumFramingLine)
+                // A carriage return at the end may be the start of the line's end, which a
+                // whole line is not counted with: a line is judged the same however it is cut.
+                const qsizetype pending = available - (available > 0 && buffer_.endsWith('\r') ? 1 : 0);
+                if (pending > maximumFramingLine)
                     return fail(State::Malformed, QStringLiteral("malformed chunked body"));
                 compact();
                 return state_;
@@ -220,23 +257,13 @@ HttpResponseParser::State HttpResponseParser::feed(const QByteArray& bytes) {
                     return fail(State::Malformed, QStringLiteral("the answer's trailer is too large"));
                 }
             } else {
-                const qsizetype semicolon = line.indexOf(';');
-                QByteArray hex = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
-                // Leading zeros say nothing of the size: only the digits after them are bounded.
-                qsizetype zeros = 0;
-                while (zeros < hex.size() - 1 && hex.at(zeros) == '0')
-                    ++zeros;
-                hex.remove(0, zeros);
-                bool ok = !hex.isEmpty() && hex.size() <= 15;
-                const qint64 size = ok ? hex.toLongLong(&ok, 16) : -1;
-                if (!ok || size < 0 || hex.startsWith('+') || hex.startsWith('-') || hex.contains('x') ||
-                    hex.contains('X'))
-                    return fail(State::Malformed, QStringLiteral("malformed chunk size"));
-                if (body_.size() + size > maximumBodySize_)
+                const std::optional<qint64> size = chunkSize(line);
+                if (!size) return fail(State::Malformed, QStringLiteral("malformed chunk size"));
+                if (body_.size() + *size > maximumBodySize_)
                     return fail(State::TooLarge,
                                 QStringLiteral("the answer is larger than %1 bytes").arg(maximumBodySize_));
-                remaining_ = size;
-                phase_ = size == 0 ? Phase::Trailers : Phase::ChunkData;
+                remaining_ = *size;
+                phase_ = *size == 0 ? Phase::Trailers : Phase::ChunkData;
             }
             break;
         }

@@ -24,6 +24,9 @@ public:
 
     static constexpr qsizetype maximumHeadSize = 64 * 1024;
     static constexpr int maximumFieldCount = 200;
+    // A line of the chunked framing (size line, trailer field, without its line end) is
+    // never this long in a real answer.
+    static constexpr qsizetype maximumFramingLine = 8 * 1024;
 
     explicit HttpResponseParser(qint64 maximumBodySize) : maximumBodySize_(maximumBodySize) {}
 
