@@ -11,7 +11,6 @@
 #include "Window.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <QRegularExpression>
 #include <QDesktopServices>
 #include <QDir>
@@ -23,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 // Qt takes as its main thread the first thread that asks it for its thread data, and a

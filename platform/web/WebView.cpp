@@ -11,7 +11,6 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QResizeEvent>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -41,10 +40,8 @@ void withoutGlWarnings(QtMsgType type, const QMessageLogContext& context, const 
         (message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin.")) ||
          message.trimmed() == QLatin1String("No suitable graphics backend found")))
         return;
-    if (messagesBeforeEngine)
-        messagesBeforeEngine(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    // Qt hands back its own default handler when none was installed, so there always is one.
+    messagesBeforeEngine(type, context, message);
 }
 
 Engine& engine() {
