@@ -97,11 +97,10 @@ TEST_F(Map, TilesThatCannotBeHadDrawAsBackgroundAndAreAskedForAgainOnlyAfterThei
     // Tiles by kind: 404, not an image, a huge body, a picture far too large, a good tile.
     // Kinds go by (3x + y) mod 5, so the six tiles this map shows hold every kind.
     const auto kindOf = [](const QString& operation) {
-        const QStringList parts = QString(operation).remove(".png").split('/');
-        return (3 * parts.value(1).toInt() + parts.value(2).toInt()) % 5;
+        const MapServers::TileAddress t = MapServers::tileAddress(operation).value_or(MapServers::TileAddress{});
+        return (3 * t.x + t.y) % 5;
     };
     servers.tiles.replyByDefault([kindOf](const WireRequest& r) {
-        const QStringList parts = QString(r.operation).remove(".png").split('/');
         FirmService::Answer a;
         a.contentType = "image/png";
         switch (kindOf(r.operation)) {
@@ -116,7 +115,7 @@ TEST_F(Map, TilesThatCannotBeHadDrawAsBackgroundAndAreAskedForAgainOnlyAfterThei
             big.save(&b, "PNG");
             break;
         }
-        default: a.body = MapServers::tilePng(parts.value(1).toInt(), parts.value(2).toInt());
+        default: a = MapServers::testTile(r);
         }
         return a;
     });
@@ -164,9 +163,8 @@ TEST_F(Map, ABusyTileServerSeesABoundedTrickleAndTheMapOnShowFillsInOnceItAnswer
     Clock::setManual(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     auto busy = std::make_shared<std::atomic<bool>>(true);
     servers.tiles.replyByDefault([busy](const WireRequest& r) {
-        const QStringList parts = QString(r.operation).remove(".png").split('/');
         if (*busy) return FirmService::Answer{503, "text/plain", "busy", {}};
-        return FirmService::Answer{200, "image/png", MapServers::tilePng(parts.value(1).toInt(), parts.value(2).toInt()), {}};
+        return MapServers::testTile(r);
     });
     auto map = makeMap();
     map->show();

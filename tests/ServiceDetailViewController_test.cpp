@@ -232,9 +232,8 @@ TEST_F(ServiceDetail, ADetailOpenedAnewAsksAtOnceForTheMapTilesThatFailed) {
     services.main.replyJson("Site/Show.ashx", shown(detail()));
     auto busy = std::make_shared<std::atomic<bool>>(true);
     maps.tiles.replyByDefault([busy](const WireRequest& r) {
-        const QStringList parts = QString(r.operation).remove(".png").split('/');
         if (*busy) return FirmService::Answer{503, "text/plain", "busy", {}};
-        return FirmService::Answer{200, "image/png", MapServers::tilePng(parts.value(1).toInt(), parts.value(2).toInt()), {}};
+        return MapServers::testTile(r);
     });
     ServiceDetailViewController* vc = open();
     ASSERT_NE(vc, nullptr);

@@ -28,7 +28,6 @@
 #include "SignInRecord.h"
 #include "StatequeryViewController.h"
 #include "Storyboard.h"
-#include "StreetMap.h"
 #include "ToolViewController.h"
 #include "WebView.h"
 
@@ -186,12 +185,7 @@ TEST(Screens, StatusList) {
     const QList<SampleData::Waybill> rows = sentWaybills().mid(0, 6);
     QJsonArray list;
     for (int i = 0; i < rows.size(); ++i)
-        list.append(QJsonObject{{"RowNumber", i + 1},
-                                {"billcode", rows[i].code},
-                                {"status", rows[i].status},
-                                {"accepttime", rows[i].time()},
-                                {"sendaddress", rows[i].sendAddress},
-                                {"acceptaddress", rows[i].acceptAddress}});
+        list.append(SampleData::listRow(rows[i], i + 1));
     services.main.replyJson("Order/PhoneList.ashx", ListScreenSupport::listAnswer(list));
     ListScreenSupport::signIn();
     h.tap(HomeSupport::home(h)->itemButtons.at(0));
@@ -208,13 +202,7 @@ TEST(Screens, ServicePoint) {
     FirmServices services;
     MapServers maps;
     ASSERT_TRUE(maps.started());
-    maps.tiles.replyByDefault([](const WireRequest& r) {
-        const QStringList zxy = QString(r.operation).remove(".png").split('/');
-        FirmService::Answer a;
-        a.contentType = "image/png";
-        a.body = StreetMap::tilePng(zxy.value(0).toInt(), zxy.value(1).toInt(), zxy.value(2).toInt());
-        return a;
-    });
+    maps.tiles.replyByDefault(MapServers::streetTile);
     services.main.replyJson("Site/IsFocus.ashx", PointsSupport::refusal("未关注", 0));
     services.main.replyJson("Site/Show.ashx",
                             QJsonObject{{"IsSuccess", true},

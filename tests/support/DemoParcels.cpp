@@ -38,12 +38,7 @@ QJsonObject phoneList(State& s, const Form& f) {
     const int first = (std::max(1, f.value("page").toInt()) - 1) * rows;
     QJsonArray page;
     for (int i = first; i < all.size() && i < first + rows; ++i)
-        page.append(QJsonObject{{"RowNumber", i + 1},
-                                {"billcode", all[i].code},
-                                {"status", all[i].status},
-                                {"accepttime", all[i].time()},
-                                {"sendaddress", all[i].sendAddress},
-                                {"acceptaddress", all[i].acceptAddress}});
+        page.append(SampleData::listRow(all[i], i + 1));
     return accepted(QStringLiteral("成功"), "data", page);
 }
 

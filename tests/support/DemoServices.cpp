@@ -4,7 +4,6 @@
 #include "DemoState.h"
 #include "PushService.h"
 #include "Settings.h"
-#include "StreetMap.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -125,15 +124,7 @@ DemoServices::DemoServices(const QString& address, const QDate& today)
     push_.replyBy(QString::fromLatin1(PushService::bindPath).mid(1),
                   PushService::bindResponder(Settings::value(QStringLiteral("push_api_key"))));
 
-    maps_.tiles.replyByDefault([](const WireRequest& r) {
-        const QStringList zxy = QString(r.operation).remove(QStringLiteral(".png")).split(QLatin1Char('/'));
-        bool ok[3] = {};
-        const int z = zxy.value(0).toInt(&ok[0]), x = zxy.value(1).toInt(&ok[1]),
-                  y = zxy.value(2).toInt(&ok[2]);
-        if (zxy.size() != 3 || !ok[0] || !ok[1] || !ok[2])
-            return Answer{404, QStringLiteral("text/plain"), "no such tile", {}};
-        return Answer{200, QStringLiteral("image/png"), StreetMap::tilePng(z, x, y), {}};
-    });
+    maps_.tiles.replyByDefault(MapServers::streetTile);
     maps_.geocoder.replyBy(QStringLiteral("search"), [state = state_](const WireRequest& r) {
         std::lock_guard lock(state->mutex);
         return json(state->geocode(r.queryItems.value(QStringLiteral("q"))));

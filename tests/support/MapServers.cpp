@@ -3,6 +3,7 @@
 #include "MapTileCache.h"
 #include "MapTileLoader.h"
 #include "Settings.h"
+#include "StreetMap.h"
 #include "TestEnv.h"
 
 #include <QBuffer>
@@ -24,19 +25,7 @@ MapServers::MapServers(const QString& address)
     const bool tilesUp = tiles.start();
     const bool geocoderUp = geocoder.start();
     started_ = tilesUp && geocoderUp;
-    tiles.replyByDefault([](const WireRequest& r) {
-        const QStringList parts = QString(r.operation).remove(QStringLiteral(".png")).split(QLatin1Char('/'));
-        FirmService::Answer a;
-        if (parts.size() != 3) {
-            a.status = 404;
-            a.contentType = QStringLiteral("text/plain");
-            a.body = "no such tile";
-            return a;
-        }
-        a.contentType = QStringLiteral("image/png");
-        a.body = tilePng(parts[1].toInt(), parts[2].toInt());
-        return a;
-    });
+    tiles.replyByDefault(testTile);
 }
 
 QMap<QString, QString> MapServers::settings() const {
@@ -64,6 +53,33 @@ QByteArray MapServers::tilePng(int x, int y) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+std::optional<MapServers::TileAddress> MapServers::tileAddress(const QString& operation) {
+    if (!operation.endsWith(QLatin1String(".png"))) return std::nullopt;
+    const QStringList parts = operation.chopped(4).split(QLatin1Char('/'));
+    if (parts.size() != 3) return std::nullopt;
+    bool ok[3] = {};
+    const TileAddress a{parts[0].toInt(&ok[0]), parts[1].toInt(&ok[1]), parts[2].toInt(&ok[2])};
+    if (!ok[0] || !ok[1] || !ok[2]) return std::nullopt;
+    return a;
+}
+
+namespace {
+FirmService::Answer tileAnswer(const WireRequest& request,
+                               const std::function<QByteArray(const MapServers::TileAddress&)>& draw) {
+    const std::optional<MapServers::TileAddress> a = MapServers::tileAddress(request.operation);
+    if (!a) return {404, QStringLiteral("text/plain"), "no such tile", {}};
+    return {200, QStringLiteral("image/png"), draw(*a), {}};
+}
+} // namespace
+
+FirmService::Answer MapServers::testTile(const WireRequest& request) {
+    return tileAnswer(request, [](const TileAddress& a) { return tilePng(a.x, a.y); });
+}
+
+FirmService::Answer MapServers::streetTile(const WireRequest& request) {
+    return tileAnswer(request, [](const TileAddress& a) { return StreetMap::tilePng(a.z, a.x, a.y); });
 }
 
 QJsonObject MapServers::place(const QString& lat, const QString& lon, const QString& name) {

@@ -142,6 +142,15 @@ QStringList featuredWaybills() {
     return {"7700123456", "7700124890", "7700125317", "7700126044"};
 }
 
+QJsonObject listRow(const Waybill& waybill, int rowNumber) {
+    return QJsonObject{{"RowNumber", rowNumber},
+                       {"billcode", waybill.code},
+                       {"status", waybill.status},
+                       {"accepttime", waybill.time()},
+                       {"sendaddress", waybill.sendAddress},
+                       {"acceptaddress", waybill.acceptAddress}};
+}
+
 QByteArray trackingAnswer(const QString& code, const QList<Step>& steps) {
     QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QueryResponse><Orders><Order><BillCode>" +
                   code + "</BillCode><Steps>";

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QDate>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,9 @@ QList<Waybill> receivedWaybills(const QDate& today);
 // The four sent waybills whose steps are written out, one in each state: the numbers a demo
 // offers for tracking.
 QStringList featuredWaybills();
+
+// A waybill as a page of the status list gives it ("Order/PhoneList.ashx"), `rowNumber` from 1.
+QJsonObject listRow(const Waybill& waybill, int rowNumber);
 
 // The tracking service's answer for a waybill, and its answer for a number it does not know.
 QByteArray trackingAnswer(const QString& code, const QList<Step>& steps);
